@@ -84,13 +84,8 @@ public:
     const TPTSVF::TPTSVFilter<double>& getHighCutFilter() const noexcept { return highCutFilter; }
 
 protected:
-    // A non-finite input sample holds the follower: state and side-chain
-    // filters stay as they were and the last output is repeated.
     double getNextOutputImpl (double x) override
     {
-        if (! std::isfinite (x))
-            return getLastOutput();
-
         if (filterEnabled)
         {
             lowCutFilter.processBlock (&x, 1);
@@ -125,8 +120,10 @@ class AREnvelopeFollowerSquareLaw : public AREnvelopeFollowerBase
 protected:
     double calculateEnvelope (double x) override
     {
+        // A non-finite input (or a square beyond the double range) holds the
+        // state, so one bad sample cannot silence the follower for good.
         const double x2 = x * x;
-        if (! std::isfinite (x2)) // squares beyond the double range hold the state
+        if (! std::isfinite (x2))
             return std::sqrt (state);
 
         const double c = x2 > state ? attackCoef : releaseCoef;
