@@ -1,0 +1,265 @@
+#include "plugin/CoreAudioProcessor.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace CLCore::JUCEPlugin
+{
+namespace
+{
+const juce::String rootTag ("Root");
+const juce::String paramsTag ("Params");
+const juce::String schemaVersionAttribute ("SchemaVersion");
+const juce::String legacyListTag ("AllUserParam");
+constexpr int currentSchemaVersion = 1;
+
+// A saved state holds a handful of elements. The XML parser recurses once per
+// nesting level, so a block with absurdly many element starts is refused
+// before it is parsed: the count bounds the nesting depth.
+constexpr int maxElementStartsInState = 1000;
+
+// Decimal integer at the start of the text: leading white space, one sign,
+// digits up to the first non-digit; no digits give 0. Saturates instead of
+// overflowing.
+int readLeadingInteger (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+
+    while (p.isWhitespace())
+        ++p;
+
+    bool negative = false;
+
+    if (*p == '-' || *p == '+')
+    {
+        negative = (*p == '-');
+        ++p;
+    }
+
+    std::int64_t value = 0;
+
+    for (; p.isDigit(); ++p)
+    {
+        value = value * 10 + (*p - '0');
+
+        if (value > std::numeric_limits<int>::max())
+            return negative ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+    }
+
+    return static_cast<int> (negative ? -value : value);
+}
+
+// double -> float without the undefined behaviour of an out-of-range cast:
+// a finite value beyond the float range becomes the largest float of its
+// sign, so it clamps like any other out-of-range value; infinities and
+// not-a-number stay what they are.
+float toFloat (double value) noexcept
+{
+    constexpr double largest = static_cast<double> (std::numeric_limits<float>::max());
+
+    if (std::isfinite (value))
+        value = juce::jlimit (-largest, largest, value);
+
+    return static_cast<float> (value);
+}
+
+bool hasTooManyElementStarts (const void* data, int sizeInBytes)
+{
+    if (sizeInBytes <= 8)
+        return false;
+
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    int starts = 0;
+
+    for (int i = 8; i + 1 < sizeInBytes; ++i)
+    {
+        if (bytes[i] == '<' && bytes[i + 1] != '/' && bytes[i + 1] != '!' && bytes[i + 1] != '?')
+            if (++starts > maxElementStartsInState)
+                return true;
+    }
+
+    return false;
+}
+
+juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const juce::String& tag)
+{
+    for (auto* child = parent.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+        if (child->getTagName().equalsIgnoreCase (tag))
+            return child;
+
+    return nullptr;
+}
+} // namespace
+
+CoreAudioProcessor::CoreAudioProcessor()
+{
+    parameterBroadcaster.addChangeListener (&parameterListener);
+}
+
+CoreAudioProcessor::~CoreAudioProcessor() = default;
+
+//==============================================================================
+void CoreAudioProcessor::addEntry (juce::AudioProcessorParameter* parameter, ParameterEntry entry)
+{
+    parameterEntries.push_back (std::move (entry));
+    parameter->addListener (&parameterBroadcaster);
+    addParameter (parameter);
+}
+
+void CoreAudioProcessor::registerFloatParameter (juce::AudioParameterFloat*& member, const juce::String& id,
+                                                 const ParameterDefinition::RangedParameter<double>* definition,
+                                                 float defaultValue, float interval)
+{
+    juce::NormalisableRange<float> range (static_cast<float> (definition->minValue),
+                                          static_cast<float> (definition->maxValue), interval, 1.0f, false);
+    member = new juce::AudioParameterFloat (juce::ParameterID (id), id, range, defaultValue);
+
+    addEntry (member, { id,
+                        [&member] { return member->get(); },
+                        [this, &member] (float value) { setParameterValue (member, value); } });
+}
+
+void CoreAudioProcessor::registerIntParameter (juce::AudioParameterInt*& member, const juce::String& id,
+                                               const ParameterDefinition::BaseParameter<int>* definition,
+                                               int defaultValue)
+{
+    member = new juce::AudioParameterInt (juce::ParameterID (id), id, definition->minValue, definition->maxValue,
+                                          defaultValue);
+
+    addEntry (member, { id,
+                        [&member] { return static_cast<float> (member->get()); },
+                        [this, &member] (float value)
+                        {
+                            // Toward zero; what does not fit an int becomes the
+                            // smallest int, which the range lifts to its minimum.
+                            const bool fits = value >= -2147483648.0f && value < 2147483648.0f;
+                            setParameterValue (member, fits ? static_cast<int> (value)
+                                                            : std::numeric_limits<int>::min());
+                        } });
+}
+
+void CoreAudioProcessor::registerBoolParameter (juce::AudioParameterBool*& member, const juce::String& id,
+                                                bool defaultValue)
+{
+    member = new juce::AudioParameterBool (juce::ParameterID (id), id, defaultValue);
+
+    addEntry (member, { id,
+                        [&member] { return member->get() ? 1.0f : 0.0f; },
+                        [&member] (float value) { member->setValueNotifyingHost (value == 0.0f ? 0.0f : 1.0f); } });
+}
+
+//==============================================================================
+void CoreAudioProcessor::setParameterValue (juce::AudioParameterFloat* parameter, float value)
+{
+    if (! std::isfinite (value))
+        return;
+
+    const auto& range = parameter->getNormalisableRange();
+    parameter->setValueNotifyingHost (range.convertTo0to1 (juce::jlimit (range.start, range.end, value)));
+}
+
+void CoreAudioProcessor::setParameterValue (juce::AudioParameterInt* parameter, int value)
+{
+    const auto& range = parameter->getNormalisableRange();
+    parameter->setValueNotifyingHost (range.convertTo0to1 (juce::jlimit (range.start, range.end, static_cast<float> (value))));
+}
+
+//==============================================================================
+void CoreAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement root (rootTag);
+    root.setAttribute (schemaVersionAttribute, currentSchemaVersion);
+    auto* params = root.createNewChildElement (paramsTag);
+
+    for (const auto& entry : parameterEntries)
+    {
+        const auto value = static_cast<double> (entry.getter());
+
+        // Only a broken host value can be non-finite; leaving it out keeps the
+        // restored parameter where it is.
+        if (std::isfinite (value))
+            params->setAttribute (entry.name, value);
+    }
+
+    copyXmlToBinary (root, destData);
+}
+
+void CoreAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || hasTooManyElementStarts (data, sizeInBytes))
+        return;
+
+    auto state = getXmlFromBinary (data, sizeInBytes);
+
+    if (state == nullptr)
+        return;
+
+    const bool isCurrent = state->hasAttribute (schemaVersionAttribute)
+                           && readLeadingInteger (state->getStringAttribute (schemaVersionAttribute)) >= 1;
+
+    if (! isCurrent)
+        state = convertLegacyState (std::move (state));
+
+    const auto* params = findChildIgnoringCase (*state, paramsTag);
+
+    if (params == nullptr)
+        return;
+
+    for (const auto& entry : parameterEntries)
+    {
+        if (! params->hasAttribute (entry.name))
+            continue;
+
+        const auto value = params->getStringAttribute (entry.name).getDoubleValue();
+
+        // Not-a-number and infinities are not values: the parameter keeps its own.
+        if (std::isfinite (value))
+            entry.setter (toFloat (value));
+    }
+}
+
+std::unique_ptr<juce::XmlElement> CoreAudioProcessor::convertLegacyState (std::unique_ptr<juce::XmlElement> oldState)
+{
+    const int version = oldState->hasAttribute (schemaVersionAttribute)
+                            ? readLeadingInteger (oldState->getStringAttribute (schemaVersionAttribute))
+                            : 0;
+
+    auto newState = std::make_unique<juce::XmlElement> (rootTag);
+
+    if (version != 0)
+        return newState;
+
+    for (auto* child = oldState->getFirstChildElement(); child != nullptr; child = child->getNextElement())
+    {
+        if (! child->getTagName().equalsIgnoreCase (legacyListTag))
+            continue;
+
+        auto values = parseCommaSeparatedFloats (child->getAllSubText());
+        convertLegacyParameterValues (values);
+        const auto names = getLegacyParameterNames();
+
+        auto* params = newState->createNewChildElement (paramsTag);
+
+        for (size_t i = 0; i < names.size() && i < values.size(); ++i)
+            if (std::isfinite (values[i]))
+                params->setAttribute (names[i], static_cast<double> (values[i]));
+    }
+
+    return newState;
+}
+
+std::vector<float> CoreAudioProcessor::parseCommaSeparatedFloats (const juce::String& text)
+{
+    juce::StringArray tokens;
+    tokens.addTokens (text, ",", {});
+
+    std::vector<float> values;
+    values.reserve (static_cast<size_t> (tokens.size()));
+
+    for (const auto& token : tokens)
+        values.push_back (toFloat (token.getDoubleValue()));
+
+    return values;
+}
+} // namespace CLCore::JUCEPlugin

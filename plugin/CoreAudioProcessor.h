@@ -1,0 +1,79 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "dsp/ParameterDefinition.h"
+#include "plugin/ParameterUpdateHandler.h"
+
+namespace CLCore::JUCEPlugin
+{
+// Base of the effect's processor: owns the parameter registry, turns parameter
+// changes on any thread into one callback per handler on the message thread,
+// and saves and restores the parameter values as XML.
+class CoreAudioProcessor : public juce::AudioProcessor, public ParameterUpdateHandler
+{
+public:
+    class ParameterBroadcaster : public juce::AudioProcessorParameter::Listener, public juce::ChangeBroadcaster
+    {
+    public:
+        ~ParameterBroadcaster() override = default;
+
+        // Any thread: one atomic test-and-set, and one posted message per batch.
+        void parameterValueChanged (int, float) override { sendChangeMessage(); }
+        void parameterGestureChanged (int, bool) override {}
+    };
+
+    struct ParameterEntry
+    {
+        juce::String name;
+        std::function<float()> getter;
+        std::function<void (float)> setter;
+    };
+
+    CoreAudioProcessor();
+    ~CoreAudioProcessor() override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // Sets a parameter from a plain value: clamped into its range, stored
+    // snapped to its steps, and reported (unsnapped) to listeners and host.
+    // A float that is not finite leaves the parameter as it is.
+    void setParameterValue (juce::AudioParameterFloat* parameter, float value);
+    void setParameterValue (juce::AudioParameterInt* parameter, int value);
+
+    // Builds a current document from one written by the earlier generation
+    // (a comma-separated "AllUserParam" list).
+    std::unique_ptr<juce::XmlElement> convertLegacyState (std::unique_ptr<juce::XmlElement> oldState);
+    static std::vector<float> parseCommaSeparatedFloats (const juce::String& text);
+
+    // Names of the positions of the legacy value list, and their conversion
+    // to plain values (in place).
+    virtual std::vector<juce::String> getLegacyParameterNames() = 0;
+    virtual void convertLegacyParameterValues (std::vector<float>& values) = 0;
+
+    const std::vector<ParameterEntry>& getParameterEntries() const noexcept { return parameterEntries; }
+
+    // Update handlers add their parameterListener here (message thread).
+    ParameterBroadcaster parameterBroadcaster;
+
+protected:
+    void registerFloatParameter (juce::AudioParameterFloat*& member, const juce::String& id,
+                                 const ParameterDefinition::RangedParameter<double>* definition,
+                                 float defaultValue, float interval);
+    void registerIntParameter (juce::AudioParameterInt*& member, const juce::String& id,
+                               const ParameterDefinition::BaseParameter<int>* definition, int defaultValue);
+    void registerBoolParameter (juce::AudioParameterBool*& member, const juce::String& id, bool defaultValue);
+
+    std::vector<ParameterEntry> parameterEntries;
+
+private:
+    void addEntry (juce::AudioProcessorParameter* parameter, ParameterEntry entry);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CoreAudioProcessor)
+};
+} // namespace CLCore::JUCEPlugin
