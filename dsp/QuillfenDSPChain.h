@@ -90,7 +90,8 @@ public:
         if (numSamples <= 0)
             return;
         process1in1out (left, numSamples);
-        std::memcpy (right, left, static_cast<std::size_t> (numSamples) * sizeof (float));
+        if (right != left)
+            std::memcpy (right, left, static_cast<std::size_t> (numSamples) * sizeof (float));
     }
 
     void process2in2out (float* left, float* right, int numSamples) noexcept
