@@ -243,8 +243,11 @@ TEST (FilterModule, BlendModeWeightsVowelsByPositionPlusModulationUnlimited)
         {
             const double x = input[i];
             const double y1 = v1.processSample (input[i]), y2 = v2.processSample (input[i]), ya = air.processSample (input[i]);
-            const double expected = ((1.0 - blend) * y1 * 0.8 + blend * y2 * 0.8 + 0.3 * ya * 0.8 + 0.2 * x) * 1.5;
-            ASSERT_NEAR (buffer[i], expected, 1e-5 * (1.0 + std::abs (expected))) << i;
+            // Evaluated in double in this order, then rounded once.
+            const double mix = 0.8, airLevel = 0.3, gain = 1.5;
+            const double expected = ((((1.0 - blend) * y1) * mix + (1.0 - mix) * x) + (y2 * blend) * mix + (ya * airLevel) * mix) * gain;
+            ASSERT_EQ (buffer[i], static_cast<float> (expected)) << i;
+            ASSERT_NEAR (expected, ((1.0 - blend) * y1 + blend * y2 + airLevel * ya) * mix * gain + (1.0 - mix) * gain * x, 1e-9);
         }
         // BLEND mode never retunes the filters.
         expectFormants (m.getVowel1Left(), 800.0, 0.0, 1150.0, -4.0);

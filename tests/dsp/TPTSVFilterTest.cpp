@@ -122,6 +122,38 @@ TEST (TPTSVFilter, CoefficientsRoundToTheSampleTypeWhereTheFormulaSays)
     }
 }
 
+TEST (TPTSVFilter, FloatFilterEvaluatesTheHighPassStepInDouble)
+{
+    // yH is computed in double from the widened float values and rounded
+    // once; the integrator updates and the gain are float operations.
+    for (int mode : { (int) Mode::LOWPASS, (int) Mode::BANDPASS, (int) Mode::HIGHPASS })
+    {
+        TPTSVFilter<float> f;
+        f.setSampleRate (48000.0);
+        f.setMode (mode);
+        f.setCutoff (1234.5);
+        f.setQ (7.3);
+        f.setGain (0.77);
+
+        const float g = f.getG(), h = f.getH(), gain = 0.77f;
+        float s1 = 0.0f, s2 = 0.0f;
+        for (int n = 0; n < 200; ++n)
+        {
+            const float x = static_cast<float> (std::sin (0.37 * n) * 0.9);
+            const float yH = static_cast<float> (((double) x - (1.0 / 7.3 + (double) g) * (double) s1 - (double) s2) * (double) h);
+            const float yB = g * yH + s1;
+            s1 = g * yH + yB;
+            const float yL = g * yB + s2;
+            s2 = g * yB + yL;
+            const float expected = gain * (mode == Mode::BANDPASS ? yB : mode == Mode::HIGHPASS ? yH : yL);
+
+            float y = x;
+            f.processBlock (&y, 1);
+            ASSERT_EQ (y, expected) << "mode " << mode << " sample " << n;
+        }
+    }
+}
+
 TEST (TPTSVFilter, SettersClamp)
 {
     TPTSVFilter<float> f;
