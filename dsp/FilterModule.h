@@ -62,6 +62,7 @@ public:
     void setVowel1 (int newVowel) noexcept
     {
         vowel1 = Parameters::VOWEL.clamp (newVowel);
+        morphLoaded = false;
         vowel1Left.setFormants (vowelFormants[(std::size_t) vowel1 - 1]);
         vowel1Right.setFormants (vowelFormants[(std::size_t) vowel1 - 1]);
     }
@@ -69,6 +70,7 @@ public:
     void setVowel2 (int newVowel) noexcept
     {
         vowel2 = Parameters::VOWEL.clamp (newVowel);
+        morphLoaded = false;
         vowel2Left.setFormants (vowelFormants[(std::size_t) vowel2 - 1]);
         vowel2Right.setFormants (vowelFormants[(std::size_t) vowel2 - 1]);
     }
@@ -94,6 +96,7 @@ public:
             return;
 
         sampleRate = fs;
+        morphLoaded = false;
         vowel1Left.setSampleRate (fs);
         vowel1Right.setSampleRate (fs);
         vowel2Left.setSampleRate (fs);
@@ -195,9 +198,18 @@ private:
 
         if (modMode)
         {
-            const auto formants = interpolatedFormants (position + m);
-            vowel1Left.setFormants (formants);
-            vowel1Right.setFormants (formants);
+            // The LFO holds each table value for several samples: retuning
+            // to the weight already loaded would compute the same
+            // coefficients again, so it is skipped.
+            const double w = position + m;
+            if (! (morphLoaded && w == loadedMorph))
+            {
+                const auto formants = interpolatedFormants (w);
+                vowel1Left.setFormants (formants);
+                vowel1Right.setFormants (formants);
+                loadedMorph = w;
+                morphLoaded = true;
+            }
             return 0.0;
         }
 
@@ -221,6 +233,9 @@ private:
     double outputGain = Parameters::OUTPUTGAIN.defaultValue;
     bool modMode = true;
     std::shared_ptr<ModulationSource<double>> modulationSource;
+    // The morph weight whose formants the vowel-1 filters hold, while valid.
+    double loadedMorph = 0.0;
+    bool morphLoaded = false;
     FormantFilter vowel1Left;
     FormantFilter vowel1Right;
     FormantFilter vowel2Left;

@@ -421,3 +421,98 @@ TEST (FilterModule, DoubleModuleMatchesFloatModuleClosely)
         ASSERT_NEAR (yf, yd, 1e-3 * (1.0 + std::abs (yd)));
     }
 }
+
+namespace
+{
+// Repeats each value of a short ramp for `hold` samples, as the LFO does
+// between table points.
+class HeldRampSource : public CLCore::ModulationSource<double>
+{
+public:
+    explicit HeldRampSource (int holdSamples) : hold (holdSamples) {}
+
+protected:
+    double getNextOutputImpl (double) override { return -0.6 + 0.013 * ((count++ / hold) % 97); }
+    void resetImpl() override { count = 0; }
+
+private:
+    int hold;
+    int count = 0;
+};
+} // namespace
+
+TEST (FilterModule, FreqModeMatchesRetuningOnEverySampleBitForBit)
+{
+    for (bool stereo : { false, true })
+    {
+        SCOPED_TRACE (stereo ? "stereo" : "mono");
+        Module m;
+        m.setVowel1 (V::VOWEL_O);
+        m.setVowel2 (V::VOWEL_I);
+        m.setPosition (0.4);
+        m.setSampleRate (48000.0);
+        auto source = std::make_shared<HeldRampSource> (11);
+        m.setModulationSource (source);
+
+        // Reference: the same filters, retuned on every sample.
+        HeldRampSource refSource (11);
+        FormantFilter ref1[2], ref2[2], refAir[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            for (auto* f : { &ref1[c], &ref2[c], &refAir[c] })
+                f->setSampleRate (48000.0);
+            ref2[c].setFormants (m.getVowelFormants (V::VOWEL_I));
+            refAir[c].setFormants (Module::AIR_FORMANTS);
+        }
+
+        const auto left = noise (4096, 7), right = noise (4096, 8);
+        auto outL = left, outR = right;
+        if (stereo)
+            m.process2in2out (outL.data(), outR.data(), outL.size());
+        else
+            m.process1in1out (outL.data(), outL.size());
+
+        const int channels = stereo ? 2 : 1;
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            const float in[2] = { left[i], right[i] };
+            const double w = 0.4 + refSource.getNextOutput (stereo ? (double) ((in[0] + in[1]) * 0.5f) : (double) in[0]);
+            const auto formants = m.interpolatedFormants (w);
+            ref1[0].setFormants (formants);
+            ref1[1].setFormants (formants);
+            for (int c = 0; c < channels; ++c)
+            {
+                const double y1 = ref1[c].processSample (in[c]);
+                const double y2 = ref2[c].processSample (in[c]);
+                const double ya = refAir[c].processSample (in[c]);
+                const double out = (((1.0 * y1) * 1.0 + 0.0 * (double) in[c]) + (y2 * 0.0) * 1.0 + (ya * 0.5) * 1.0) * 1.0;
+                ASSERT_EQ ((c == 0 ? outL : outR)[i], static_cast<float> (out)) << "sample " << i << " channel " << c;
+            }
+        }
+    }
+}
+
+TEST (FilterModule, FreqModeRetunesAfterVowelsOrSampleRateChangeEvenAtTheSameWeight)
+{
+    const auto expectMorphAt = [] (Module& m, double w) {
+        float x = 0.1f;
+        m.process1in1out (&x, 1);
+        const auto f = m.interpolatedFormants (w);
+        expectFormants (m.getVowel1Left(), f[0].frequency, f[0].gaindB, f[1].frequency, f[1].gaindB);
+    };
+
+    Module m;
+    m.setPosition (0.3);
+    expectMorphAt (m, 0.3);
+
+    m.setVowel1 (V::VOWEL_A); // reloads plain vowel A into the vowel-1 filters
+    expectMorphAt (m, 0.3);
+
+    m.setVowel2 (V::VOWEL_U);
+    expectMorphAt (m, 0.3);
+
+    m.setModMode (false);
+    m.setVowel1 (V::VOWEL_A);
+    m.setModMode (true);
+    expectMorphAt (m, 0.3);
+}
