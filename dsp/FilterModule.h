@@ -206,7 +206,7 @@ private:
             {
                 const auto formants = interpolatedFormants (w);
                 vowel1Left.setFormants (formants);
-                vowel1Right.setFormants (formants);
+                vowel1Right.copyTuningFrom (vowel1Left); // both channels share one sample rate
                 loadedMorph = w;
                 morphLoaded = true;
             }

@@ -50,6 +50,13 @@ public:
         return true;
     }
 
+    // Tunes every band like the other filter's; band states are kept.
+    void copyTuningFrom (const QuillfenFormantFilter& other) noexcept
+    {
+        for (std::size_t k = 0; k < NUM_FORMANTS; ++k)
+            filters[k].copySettingsFrom (other.filters[k]);
+    }
+
     void setSampleRate (double sampleRate) noexcept
     {
         for (auto& band : filters)

@@ -73,6 +73,19 @@ public:
         updateCoefficients();
     }
 
+    // Takes over another filter's settings and coefficients (not its state):
+    // the same result as repeating its setter calls, without the tangent.
+    void copySettingsFrom (const TPTSVFilter& other) noexcept
+    {
+        sampleRate = other.sampleRate;
+        cutoff = other.cutoff;
+        q = other.q;
+        gain = other.gain;
+        g = other.g;
+        h = other.h;
+        mode = other.mode;
+    }
+
     void reset() noexcept
     {
         s1 = 0;

@@ -416,3 +416,26 @@ TEST (TPTSVFilter, StableAtEveryHostSampleRate)
                 EXPECT_LT (peak, 200.0f);
             }
 }
+
+TEST (TPTSVFilter, CopiedSettingsFilterExactlyLikeTheSetterCalls)
+{
+    CLCore::TPTSVF::TPTSVFilter<float> source, bySetters, byCopy;
+    for (auto* f : { &source, &bySetters })
+    {
+        f->setSampleRate (48000.0);
+        f->setMode (3);
+        f->setQ (7.5);
+        f->setCutoff (1234.5);
+        f->setGain (0.75);
+    }
+    byCopy.copySettingsFrom (source);
+
+    float a = 0.5f, b = 0.5f;
+    for (int i = 0; i < 256; ++i, a = b = (float) std::sin (i * 0.1))
+    {
+        bySetters.processBlock (&a, 1);
+        byCopy.processBlock (&b, 1);
+        ASSERT_EQ (a, b) << "sample " << i;
+    }
+    EXPECT_EQ (source.getS1(), 0.0f); // the source's state is not touched
+}
