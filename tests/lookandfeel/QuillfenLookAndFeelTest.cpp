@@ -238,12 +238,13 @@ TEST (QuillfenGroup, CaptionBetweenTwoFadingLines)
     const auto image = render (group);
 
     // Lines on row 9: x 2 to 122 and 157 to 277, alpha falling towards the edges.
-    for (int x = 3; x <= 122; ++x)
+    for (int x = 2; x <= 122; ++x)
         EXPECT_TRUE (isPainted (image, x, 9)) << x;
-    for (int x = 157; x <= 276; ++x)
+    for (int x = 157; x <= 277; ++x)
         EXPECT_TRUE (isPainted (image, x, 9)) << x;
     EXPECT_TRUE (rectIsEmpty (image, { 0, 9, 2, 1 }));
     EXPECT_TRUE (rectIsEmpty (image, { 123, 9, 5, 1 }));
+    EXPECT_TRUE (rectIsEmpty (image, { 150, 9, 7, 1 })) << "the short caption ends before the right line";
     EXPECT_TRUE (rectIsEmpty (image, { 278, 9, 2, 1 }));
     EXPECT_TRUE (rectIsEmpty (image, { 0, 0, 128, 9 }));
     EXPECT_TRUE (rectIsEmpty (image, { 0, 10, 128, 50 }));
