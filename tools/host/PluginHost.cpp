@@ -1,0 +1,407 @@
+#include "PluginHost.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
+#include <cmath>
+#include <thread>
+
+namespace QuillfenHost
+{
+juce::Optional<juce::AudioPlayHead::PositionInfo> FakePlayHead::getPosition() const
+{
+    if (! available)
+        return {};
+
+    PositionInfo info;
+    const auto samples = timeInSamples.load();
+    const auto seconds = (double) samples / sampleRate.load();
+    info.setBpm (bpm.load());
+    info.setTimeInSamples (samples);
+    info.setTimeInSeconds (seconds);
+    info.setPpqPosition (seconds * bpm.load() / 60.0);
+    info.setTimeSignature (TimeSignature { 4, 4 });
+    info.setIsPlaying (playing.load());
+    return info;
+}
+
+juce::String layoutName (Layout layout)
+{
+    switch (layout)
+    {
+        case Layout::mono:         return "mono";
+        case Layout::monoToStereo: return "mono-to-stereo";
+        case Layout::stereo:       return "stereo";
+        case Layout::noInput:      return "no-input";
+    }
+    return {};
+}
+
+juce::AudioPluginFormatManager& formatManager()
+{
+    static juce::AudioPluginFormatManager manager;
+    if (manager.getNumFormats() == 0)
+        manager.addFormat (new juce::VST3PluginFormat());
+    return manager;
+}
+
+PluginHost::~PluginHost()
+{
+    if (plugin != nullptr)
+    {
+        plugin->releaseResources();
+        plugin->setPlayHead (nullptr);
+    }
+}
+
+std::unique_ptr<PluginHost> PluginHost::load (const juce::File& bundle, juce::String& error, double sampleRate, int blockSize)
+{
+    if (! bundle.exists())
+    {
+        error = "no bundle at " + bundle.getFullPathName();
+        return nullptr;
+    }
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundle.getFullPathName());
+
+    if (found.isEmpty())
+    {
+        error = "no VST 3 class found in " + bundle.getFullPathName();
+        return nullptr;
+    }
+
+    std::unique_ptr<PluginHost> host (new PluginHost());
+    host->desc = *found.getFirst();
+    host->plugin = formatManager().createPluginInstance (host->desc, sampleRate, blockSize, error);
+
+    if (host->plugin == nullptr)
+        return nullptr;
+
+    host->transport.setSampleRate (sampleRate);
+    host->plugin->setPlayHead (&host->transport);
+    host->plugin->setNonRealtime (false);
+    host->currentLayout = host->plugin->getTotalNumInputChannels() == 1 ? Layout::mono : Layout::stereo;
+    return host;
+}
+
+int PluginHost::numParameters() const
+{
+    return plugin->getParameters().size();
+}
+
+std::vector<ParameterInfo> PluginHost::parameters() const
+{
+    std::vector<ParameterInfo> result;
+    const auto& params = plugin->getParameters();
+
+    for (int i = 0; i < params.size(); ++i)
+    {
+        auto* p = params[i];
+        ParameterInfo info;
+        info.index = i;
+        info.name = p->getName (1024);
+        info.label = p->getLabel();
+        info.defaultValue = p->getDefaultValue();
+        info.numSteps = p->getNumSteps();
+        info.discrete = p->isDiscrete();
+        info.automatable = p->isAutomatable();
+        info.textAtMin = p->getText (0.0f, 1024);
+        info.textAtMax = p->getText (1.0f, 1024);
+        info.textAtDefault = p->getText (info.defaultValue, 1024);
+        result.push_back (info);
+    }
+
+    return result;
+}
+
+int PluginHost::indexOf (const juce::String& name) const
+{
+    const auto& params = plugin->getParameters();
+    for (int i = 0; i < params.size(); ++i)
+        if (params[i]->getName (1024) == name)
+            return i;
+    return -1;
+}
+
+juce::AudioProcessorParameter& PluginHost::parameter (int index) const
+{
+    jassert (juce::isPositiveAndBelow (index, numParameters()));
+    return *plugin->getParameters()[index];
+}
+
+juce::AudioProcessorParameter& PluginHost::parameter (const juce::String& name) const
+{
+    return parameter (indexOf (name));
+}
+
+float PluginHost::getNormalised (const juce::String& name) const
+{
+    return parameter (name).getValue();
+}
+
+void PluginHost::setNormalised (const juce::String& name, float normalised)
+{
+    auto& p = parameter (name);
+    p.beginChangeGesture();
+    p.setValueNotifyingHost (normalised);
+    p.endChangeGesture();
+}
+
+bool PluginHost::setFromText (const juce::String& name, const juce::String& text)
+{
+    const auto index = indexOf (name);
+    if (index < 0)
+        return false;
+
+    auto& p = parameter (index);
+    setNormalised (name, p.getValueForText (text));
+    return true;
+}
+
+juce::String PluginHost::getText (const juce::String& name) const
+{
+    auto& p = parameter (name);
+    return p.getText (p.getValue(), 1024);
+}
+
+bool PluginHost::setLayout (Layout layout)
+{
+    using Set = juce::AudioChannelSet;
+    juce::AudioProcessor::BusesLayout buses;
+
+    switch (layout)
+    {
+        case Layout::mono:         buses.inputBuses.add (Set::mono());     buses.outputBuses.add (Set::mono());   break;
+        case Layout::monoToStereo: buses.inputBuses.add (Set::mono());     buses.outputBuses.add (Set::stereo()); break;
+        case Layout::stereo:       buses.inputBuses.add (Set::stereo());   buses.outputBuses.add (Set::stereo()); break;
+        case Layout::noInput:      buses.inputBuses.add (Set::disabled()); buses.outputBuses.add (Set::stereo()); break;
+    }
+
+    plugin->releaseResources();
+
+    if (! plugin->setBusesLayout (buses))
+        return false;
+
+    currentLayout = layout;
+    return true;
+}
+
+bool PluginHost::prepare (double sampleRate, int maxBlockSize, Layout layout)
+{
+    // JUCE skips prepareToPlay when nothing changed: deactivate first so the
+    // plug-in always starts from a reset state.
+    if (! setLayout (layout))
+        return false;
+
+    transport.setSampleRate (sampleRate);
+    plugin->prepareToPlay (sampleRate, maxBlockSize);
+    return true;
+}
+
+void PluginHost::release()
+{
+    plugin->releaseResources();
+}
+
+int PluginHost::numInputChannels() const  { return plugin->getTotalNumInputChannels(); }
+int PluginHost::numOutputChannels() const { return plugin->getTotalNumOutputChannels(); }
+
+void PluginHost::processBlock (juce::AudioBuffer<float>& buffer)
+{
+    midi.clear();
+    plugin->processBlock (buffer, midi);
+    transport.advance (buffer.getNumSamples());
+}
+
+void PluginHost::processInBlocks (juce::AudioBuffer<float>& buffer, const std::vector<int>& blockSizes)
+{
+    jassert (! blockSizes.empty());
+    const auto total = buffer.getNumSamples();
+    size_t next = 0;
+
+    for (int start = 0; start < total;)
+    {
+        const auto n = juce::jmin (blockSizes[next], total - start);
+        next = (next + 1) % blockSizes.size();
+        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
+        processBlock (view);
+        start += n;
+    }
+}
+
+juce::MemoryBlock PluginHost::getState()
+{
+    juce::MemoryBlock block;
+    plugin->getStateInformation (block);
+    return block;
+}
+
+void PluginHost::setState (const juce::MemoryBlock& block)
+{
+    plugin->setStateInformation (block.getData(), (int) block.getSize());
+}
+
+juce::MemoryBlock PluginHost::getComponentState()
+{
+    juce::MemoryBlock result;
+
+    const auto state = getState();
+
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
+        if (auto* component = xml->getChildByName ("IComponent"))
+            result.fromBase64Encoding (component->getAllSubText());
+
+    return result;
+}
+
+std::vector<juce::StringArray> PluginHost::programLists()
+{
+    struct Visitor final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+
+    plugin->getExtensions (visitor);
+    std::vector<juce::StringArray> lists;
+
+    if (visitor.component == nullptr)
+        return lists;
+
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    if (visitor.component->queryInterface (Steinberg::Vst::IUnitInfo_iid, (void**) &units) != Steinberg::kResultOk || units == nullptr)
+        return lists;
+
+    const auto toJuce = [] (const Steinberg::Vst::String128 text)
+    {
+        return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
+    };
+
+    for (Steinberg::int32 i = 0; i < units->getProgramListCount(); ++i)
+    {
+        Steinberg::Vst::ProgramListInfo info {};
+        juce::StringArray names;
+
+        if (units->getProgramListInfo (i, info) == Steinberg::kResultOk)
+        {
+            for (Steinberg::int32 k = 0; k < info.programCount; ++k)
+            {
+                Steinberg::Vst::String128 name {};
+                names.add (units->getProgramName (info.id, k, name) == Steinberg::kResultOk ? toJuce (name) : juce::String());
+            }
+        }
+
+        lists.push_back (names);
+    }
+
+    units->release();
+    return lists;
+}
+
+void PluginHost::settle (int milliseconds)
+{
+    std::this_thread::sleep_for (std::chrono::milliseconds (milliseconds));
+}
+
+//==============================================================================
+juce::AudioBuffer<float> makeSawChord (double sampleRate, int numChannels, int numSamples, float level)
+{
+    // A minor chord (A2, C3, E3, A3), each voice a naive saw, slightly detuned per channel.
+    const double notes[] = { 110.0, 130.81, 164.81, 220.0 };
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* out = buffer.getWritePointer (ch);
+        double phases[4] = {};
+        const auto detune = 1.0 + 0.002 * ch;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            double sum = 0.0;
+            for (int v = 0; v < 4; ++v)
+            {
+                sum += 2.0 * phases[v] - 1.0;
+                phases[v] += notes[v] * detune / sampleRate;
+                phases[v] -= std::floor (phases[v]);
+            }
+            out[i] = (float) (sum * level / 4.0);
+        }
+    }
+
+    return buffer;
+}
+
+juce::AudioBuffer<float> makeNoise (int numChannels, int numSamples, juce::int64 seed, float level)
+{
+    juce::Random random (seed);
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (ch, i, level * (2.0f * random.nextFloat() - 1.0f));
+    return buffer;
+}
+
+SignalReport inspect (const juce::AudioBuffer<float>& buffer)
+{
+    SignalReport report;
+    double sumSquares = 0.0;
+    juce::int64 count = 0;
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        const auto* data = buffer.getReadPointer (ch);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto x = data[i];
+            if (! std::isfinite (x))
+            {
+                ++report.nonFinite;
+                continue;
+            }
+            if (std::fpclassify (x) == FP_SUBNORMAL)
+                ++report.subnormal;
+            report.peak = juce::jmax (report.peak, std::abs (x));
+            sumSquares += (double) x * x;
+            ++count;
+        }
+    }
+
+    report.rms = count > 0 ? std::sqrt (sumSquares / (double) count) : 0.0;
+    return report;
+}
+
+float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    jassert (a.getNumChannels() == b.getNumChannels() && a.getNumSamples() == b.getNumSamples());
+    float worst = 0.0f;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+        {
+            const auto d = std::abs (a.getSample (ch, i) - b.getSample (ch, i));
+            worst = std::isnan (d) ? std::numeric_limits<float>::infinity() : juce::jmax (worst, d);
+        }
+    return worst;
+}
+
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bitsPerSample)
+{
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    if (stream == nullptr)
+        return false;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(),
+                                                                          bitsPerSample, {}, 0));
+    if (writer == nullptr)
+        return false;
+
+    stream.release(); // the writer owns the stream now
+    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+}
+} // namespace QuillfenHost
