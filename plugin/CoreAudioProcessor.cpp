@@ -97,6 +97,12 @@ CoreAudioProcessor::CoreAudioProcessor()
     parameterBroadcaster.addChangeListener (&parameterListener);
 }
 
+CoreAudioProcessor::CoreAudioProcessor (const BusesProperties& buses)
+    : juce::AudioProcessor (buses)
+{
+    parameterBroadcaster.addChangeListener (&parameterListener);
+}
+
 CoreAudioProcessor::~CoreAudioProcessor() = default;
 
 //==============================================================================

@@ -35,6 +35,7 @@ public:
     };
 
     CoreAudioProcessor();
+    explicit CoreAudioProcessor (const BusesProperties& buses);
     ~CoreAudioProcessor() override;
 
     void getStateInformation (juce::MemoryBlock& destData) override;

@@ -26,8 +26,12 @@ QuillfenAudioProcessor::QuillfenSettings defaultSettings() noexcept
 }
 } // namespace
 
+// One stereo input and one stereo output bus, both active from the start so
+// that hosts which follow the buses' default activation pass audio through.
 QuillfenAudioProcessor::QuillfenAudioProcessor()
-    : pendingSettings (defaultSettings())
+    : CoreAudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      pendingSettings (defaultSettings())
 {
     dspChain.filterModule.setVowel1 (QP::VowelParameter::VOWEL_A);
     dspChain.filterModule.setVowel2 (QP::VowelParameter::VOWEL_E);
@@ -192,20 +196,14 @@ void QuillfenAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     alignLfoWithHost();
 
-    // Only the channels the buffer really has are touched.
-    if (totalOut == 1 || numChannels == 1)
-    {
-        if (numChannels >= 1)
-            dspChain.process1in1out (buffer.getWritePointer (0), numSamples);
-    }
-    else if (totalIn == 1 && totalOut == 2)
-    {
+    // Only the channels the buffer really has are touched: a buffer with one
+    // channel where two are expected is processed as mono.
+    if (numChannels == 1 || (numChannels >= 2 && totalOut == 1))
+        dspChain.process1in1out (buffer.getWritePointer (0), numSamples);
+    else if (numChannels >= 2 && totalIn == 1 && totalOut == 2)
         dspChain.process1in2out (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
-    }
     else if (numChannels >= 2)
-    {
         dspChain.process2in2out (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
-    }
 
     modulationOutput.store (dspChain.modulator->getLastOutput(), std::memory_order_relaxed);
 }

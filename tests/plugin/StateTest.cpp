@@ -1,0 +1,387 @@
+#include <gtest/gtest.h>
+
+#include "plugin/QuillfenAudioProcessor.h"
+
+#include <cstring>
+#include <limits>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+juce::MemoryBlock rawBlock (juce::uint32 magic, juce::uint32 length, const std::string& payload, bool terminator = true)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) magic);
+    out.writeInt ((int) length);
+    out.write (payload.data(), payload.size());
+    if (terminator)
+        out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+constexpr juce::uint32 magic = 0x21324356;
+
+juce::MemoryBlock stateBlock (const std::string& xml)
+{
+    return rawBlock (magic, (juce::uint32) xml.size(), xml);
+}
+
+std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+
+void restore (QuillfenAudioProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+std::map<juce::String, float> valuesOf (const QuillfenAudioProcessor& p)
+{
+    std::map<juce::String, float> values;
+    for (const auto& e : p.getParameterEntries())
+        values[e.name] = e.getter();
+    return values;
+}
+
+// Moves every parameter away from its default so that a restore that sets
+// one can be told apart from one that leaves it alone.
+void setBaseline (QuillfenAudioProcessor& p)
+{
+    const std::map<juce::String, float> baseline = {
+        { "Vowel1", 4 }, { "Vowel2", 5 }, { "Position", 0.3f }, { "Mix", 0.3f }, { "ModMode", 0 },
+        { "Air", 0.2f }, { "MOD1TempoSync", 1 }, { "MOD1Invert", 1 }, { "MOD1Wave", 3 },
+        { "MOD1Depth", 0.8f }, { "MOD1Frequency", 7.5f }, { "MOD1Phase", 45 }, { "MOD1TempoNumerator", 3 },
+        { "MOD1TempoDenominator", 16 }, { "OutputGain", 1.5f }, { "ENV1Attack", 33 }, { "ENV1Release", 444 },
+        { "ENV1Amount", -2.5f },
+    };
+    for (const auto& e : p.getParameterEntries())
+        e.setter (baseline.at (e.name));
+}
+
+void expectChangedOnly (const QuillfenAudioProcessor& p, const std::map<juce::String, float>& before,
+                        const std::map<juce::String, float>& changed)
+{
+    for (const auto& [name, value] : valuesOf (p))
+    {
+        const auto it = changed.find (name);
+        EXPECT_FLOAT_EQ (value, it != changed.end() ? it->second : before.at (name)) << name;
+    }
+}
+
+juce::String attributeTexts (const juce::XmlElement& e)
+{
+    juce::String s;
+    for (int i = 0; i < e.getNumAttributes(); ++i)
+        s << e.getAttributeName (i) << "=" << e.getAttributeValue (i) << " ";
+    return s.trimEnd();
+}
+
+const std::string legacyExampleList = "1,3,0.25,0.5,0,0.7,1,2,0.5,0.5,0.25,3,8,0.5,1,0.5,0.01,0.5,0.75";
+} // namespace
+
+TEST (SavedState, DefaultsGiveTheExactDocumentInItsEnvelope)
+{
+    QuillfenAudioProcessor p;
+    juce::MemoryBlock block;
+    block.fillWith (0xAA);
+    block.setSize (5000);
+    p.getStateInformation (block);
+
+    ASSERT_EQ (block.getSize(), 391u);
+    const auto* bytes = static_cast<const unsigned char*> (block.getData());
+    const unsigned char header[] = { 0x56, 0x43, 0x32, 0x21, 0x7E, 0x01, 0x00, 0x00 };
+    EXPECT_EQ (std::memcmp (bytes, header, 8), 0);
+    EXPECT_EQ (bytes[390], 0);
+
+    const std::string expected = declaration
+        + "<Root SchemaVersion=\"1\"><Params Vowel1=\"1.0\" Vowel2=\"2.0\" Position=\"0.5\" Mix=\"1.0\""
+          " ModMode=\"1.0\" Air=\"0.5\" MOD1TempoSync=\"0.0\" MOD1Invert=\"0.0\" MOD1Wave=\"1.0\""
+          " MOD1Depth=\"0.0\" MOD1Frequency=\"2.0\" MOD1Phase=\"0.0\" MOD1TempoNumerator=\"1.0\""
+          " MOD1TempoDenominator=\"1.0\" OutputGain=\"1.0\" ENV1Attack=\"20.0\" ENV1Release=\"200.0\""
+          " ENV1Amount=\"0.0\"/></Root>";
+    EXPECT_EQ (expected.size(), 382u);
+    EXPECT_EQ (std::string (reinterpret_cast<const char*> (bytes + 8), 382), expected);
+}
+
+TEST (SavedState, NumbersAreWrittenFromTheFloatsExactValue)
+{
+    QuillfenAudioProcessor p;
+    p.setParameterValue (p.positionParam, 0.37f);
+    p.setParameterValue (p.mod1FrequencyParam, 12.34f);
+    p.setParameterValue (p.env1ReleaseParam, 5000.0f);
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
+
+    EXPECT_TRUE (text.contains ("Position=\"0.3700000047683716\"")) << text;
+    EXPECT_TRUE (text.contains ("MOD1Frequency=\"12.34000015258789\"")) << text;
+    EXPECT_TRUE (text.contains ("ENV1Release=\"5000.0\"")) << text;
+}
+
+TEST (SavedState, RoundTripRestoresEveryValueAndSavesTheSameBytes)
+{
+    QuillfenAudioProcessor source;
+    setBaseline (source);
+    juce::MemoryBlock saved;
+    source.getStateInformation (saved);
+
+    QuillfenAudioProcessor target;
+    restore (target, saved);
+    EXPECT_EQ (valuesOf (target), valuesOf (source));
+
+    juce::MemoryBlock savedAgain;
+    target.getStateInformation (savedAgain);
+    EXPECT_EQ (savedAgain, saved);
+}
+
+TEST (SavedState, LegacyWorkedExampleMigratesToTheListedValues)
+{
+    QuillfenAudioProcessor p;
+    auto legacy = std::make_unique<juce::XmlElement> ("Whatever");
+    legacy->createNewChildElement ("AllUserParam")->addTextElement (legacyExampleList);
+
+    const auto converted = p.convertLegacyState (std::move (legacy));
+    ASSERT_NE (converted, nullptr);
+    EXPECT_EQ (converted->getTagName(), "Root");
+    EXPECT_EQ (converted->getNumAttributes(), 0);
+    ASSERT_EQ (converted->getNumChildElements(), 1);
+    EXPECT_EQ (attributeTexts (*converted->getChildElement (0)),
+               "Vowel1=1.0 Vowel2=3.0 Position=0.25 Mix=0.5 ModMode=0.0 REMOVED=0.699999988079071 "
+               "MOD1TempoSync=1.0 MOD1Wave=2.0 MOD1Depth=0.5 MOD1Frequency=10.25 MOD1Phase=90.0 "
+               "MOD1TempoNumerator=3.0 MOD1TempoDenominator=8.0 OutputGain=1.0 MOD1Invert=1.0 "
+               "ENV1Attack=5000.0498046875 ENV1Release=100.0989990234375 ENV1Amount=0.0 Air=0.75");
+
+    // Through the whole restore path, from a non-default start.
+    setBaseline (p);
+    restore (p, stateBlock ("<Old><AllUserParam>" + legacyExampleList + "</AllUserParam></Old>"));
+    EXPECT_EQ (valuesOf (p), (std::map<juce::String, float> {
+        { "Vowel1", 1 }, { "Vowel2", 3 }, { "Position", 0.25f }, { "Mix", 0.5f }, { "ModMode", 0 },
+        { "Air", 0.75f }, { "MOD1TempoSync", 1 }, { "MOD1Invert", 1 }, { "MOD1Wave", 2 },
+        { "MOD1Depth", 0.5f }, { "MOD1Frequency", 10.25f }, { "MOD1Phase", 90 }, { "MOD1TempoNumerator", 3 },
+        { "MOD1TempoDenominator", 8 }, { "OutputGain", 1 }, { "ENV1Attack", 5000.05f }, { "ENV1Release", 100.1f },
+        { "ENV1Amount", 0 } }));
+}
+
+TEST (SavedState, LegacyListsOfOtherLengthsAreStoredUnscaledByPosition)
+{
+    struct Case
+    {
+        const char* what;
+        std::string xml;
+        std::map<juce::String, float> changed;
+    };
+
+    const std::string eighteen = "2,3,0.25,0.5,1,0.7,0,2,0.5,10,90,3,8,1.5,0,50,60,-1";
+    const std::vector<Case> cases = {
+        { "18 values: no Air, nothing rescaled", "<R><AllUserParam>" + eighteen + "</AllUserParam></R>",
+          { { "Vowel1", 2 }, { "Vowel2", 3 }, { "Position", 0.25f }, { "Mix", 0.5f }, { "ModMode", 1 },
+            { "MOD1TempoSync", 0 }, { "MOD1Wave", 2 }, { "MOD1Depth", 0.5f }, { "MOD1Frequency", 10 },
+            { "MOD1Phase", 90 }, { "MOD1TempoNumerator", 3 }, { "MOD1TempoDenominator", 8 },
+            { "OutputGain", 1.5f }, { "MOD1Invert", 0 }, { "ENV1Attack", 50 }, { "ENV1Release", 60 },
+            { "ENV1Amount", -1 } } },
+        { "20 values from a trailing comma: all 19 names, unscaled",
+          "<R><AllUserParam>" + eighteen + ",0.9,</AllUserParam></R>",
+          { { "Vowel1", 2 }, { "Vowel2", 3 }, { "Position", 0.25f }, { "Mix", 0.5f }, { "ModMode", 1 },
+            { "MOD1TempoSync", 0 }, { "MOD1Wave", 2 }, { "MOD1Depth", 0.5f }, { "MOD1Frequency", 10 },
+            { "MOD1Phase", 90 }, { "MOD1TempoNumerator", 3 }, { "MOD1TempoDenominator", 8 },
+            { "OutputGain", 1.5f }, { "MOD1Invert", 0 }, { "ENV1Attack", 50 }, { "ENV1Release", 60 },
+            { "ENV1Amount", -1 }, { "Air", 0.9f } } },
+        { "two lists: the first one counts", "<R><AllUserParam>5,1</AllUserParam><ALLUSERPARAM>3,3</ALLUSERPARAM></R>",
+          { { "Vowel1", 5 }, { "Vowel2", 1 } } },
+        { "not-a-number in the list: that parameter keeps its value",
+          "<R><AllUserParam>2,nan,0.1,inf</AllUserParam></R>", { { "Vowel1", 2 }, { "Position", 0.1f } } },
+        { "no list: nothing", "<R><Params Mix=\"0.9\"/></R>", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        QuillfenAudioProcessor p;
+        setBaseline (p);
+        const auto before = valuesOf (p);
+        restore (p, stateBlock (c.xml));
+        expectChangedOnly (p, before, c.changed);
+    }
+}
+
+TEST (SavedState, ReadingRules)
+{
+    struct Case
+    {
+        const char* what;
+        std::string xml;
+        std::map<juce::String, float> changed;
+    };
+
+    const std::vector<Case> cases = {
+        { "version 2 reads like 1", "<Root SchemaVersion=\"2\"><Params Vowel1=\"3\"/></Root>", { { "Vowel1", 3 } } },
+        { "version 1.5 reads as 1", "<Root SchemaVersion=\"1.5\"><Params Vowel1=\"3\"/></Root>", { { "Vowel1", 3 } } },
+        { "version with spaces and sign", "<Root SchemaVersion=\" +7\"><Params Vowel1=\"3\"/></Root>", { { "Vowel1", 3 } } },
+        { "huge version", "<Root SchemaVersion=\"99999999999999999999\"><Params Vowel1=\"3\"/></Root>", { { "Vowel1", 3 } } },
+        { "version abc goes to migration", "<Root SchemaVersion=\"abc\"><Params Vowel1=\"3\"/></Root>", {} },
+        { "version 0 goes to migration", "<Root SchemaVersion=\"0\"><Params Vowel1=\"3\"/></Root>", {} },
+        { "version abc with a legacy list migrates it",
+          "<Root SchemaVersion=\"abc\"><AllUserParam>2,5</AllUserParam></Root>", { { "Vowel1", 2 }, { "Vowel2", 5 } } },
+        { "negative version restores nothing",
+          "<Root SchemaVersion=\"-1\"><Params Vowel1=\"3\"/><AllUserParam>2,5</AllUserParam></Root>", {} },
+        { "version attribute name is case-sensitive", "<Root schemaversion=\"1\"><Params Vowel1=\"3\"/></Root>", {} },
+        { "root tag is not looked at", "<Other SchemaVersion=\"1\"><Params Vowel1=\"3\"/></Other>", { { "Vowel1", 3 } } },
+        { "PARAMS in capitals is Params", "<Root SchemaVersion=\"1\"><PARAMS Vowel1=\"3\"/></Root>", { { "Vowel1", 3 } } },
+        { "no Params: nothing", "<Root SchemaVersion=\"1\"><Parameters Vowel1=\"3\"/></Root>", {} },
+        { "the first Params counts",
+          "<Root SchemaVersion=\"1\"><Params Mix=\"0.2\"/><Params Mix=\"0.9\" Air=\"1\"/></Root>", { { "Mix", 0.2f } } },
+        { "attribute names are case-sensitive", "<Root SchemaVersion=\"1\"><Params vowel1=\"3\" MIX=\"1\"/></Root>", {} },
+        { "text that is no number reads as 0", "<Root SchemaVersion=\"1\"><Params Vowel1=\"abc\" Mix=\"x\"/></Root>",
+          { { "Vowel1", 1 }, { "Mix", 0 } } },
+        { "int truncates", "<Root SchemaVersion=\"1\"><Params Vowel1=\"2.7\"/></Root>", { { "Vowel1", 2 } } },
+        { "bool: anything but 0 is on",
+          "<Root SchemaVersion=\"1\"><Params ModMode=\"0.4\" MOD1TempoSync=\"0\" MOD1Invert=\"0.0\"/></Root>",
+          { { "ModMode", 1 }, { "MOD1TempoSync", 0 }, { "MOD1Invert", 0 } } },
+        { "leading space and trailing text", "<Root SchemaVersion=\"1\"><Params Mix=\"  0.6xyz\"/></Root>", { { "Mix", 0.6f } } },
+        { "out of range values clamp",
+          "<Root SchemaVersion=\"1\"><Params Mix=\"7\" OutputGain=\"-1e300\" MOD1Wave=\"9\" ENV1Amount=\"1e39\"/></Root>",
+          { { "Mix", 1 }, { "OutputGain", 0 }, { "MOD1Wave", 4 }, { "ENV1Amount", 5 } } },
+        { "an int too large for an int goes to its minimum", "<Root SchemaVersion=\"1\"><Params Vowel2=\"1e12\"/></Root>",
+          { { "Vowel2", 1 } } },
+        { "not-a-number and infinities leave the parameter alone",
+          "<Root SchemaVersion=\"1\"><Params Mix=\"nan\" Air=\"inf\" Position=\"-inf\" ModMode=\"nan\" "
+          "Vowel1=\"1e400\" MOD1Phase=\"-1e999\" ENV1Attack=\"99\"/></Root>",
+          { { "ENV1Attack", 99 } } },
+        { "unknown attributes are ignored", "<Root SchemaVersion=\"1\"><Params REMOVED=\"1\" MOD1=\"1\" Air=\"0.9\"/></Root>",
+          { { "Air", 0.9f } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        QuillfenAudioProcessor p;
+        setBaseline (p);
+        const auto before = valuesOf (p);
+        restore (p, stateBlock (c.xml));
+        expectChangedOnly (p, before, c.changed);
+    }
+}
+
+TEST (SavedState, DuplicateAttributeUsesTheFirst)
+{
+    QuillfenAudioProcessor p;
+    restore (p, stateBlock ("<Root SchemaVersion=\"1\"><Params Mix=\"0.25\" Mix=\"0.75\"/></Root>"));
+    EXPECT_FLOAT_EQ (p.mixParam->get(), 0.25f);
+}
+
+TEST (SavedState, EnvelopeRules)
+{
+    const std::string good = "<Root SchemaVersion=\"1\"><Params Mix=\"0.25\"/></Root>";
+    const auto goodLength = (juce::uint32) good.size();
+
+    // Blocks that must be read: the Mix value arrives.
+    {
+        QuillfenAudioProcessor p;
+        restore (p, rawBlock (magic, goodLength + 5000, good));
+        EXPECT_FLOAT_EQ (p.mixParam->get(), 0.25f) << "length beyond the data reads what is there";
+    }
+    {
+        QuillfenAudioProcessor p;
+        restore (p, rawBlock (magic, goodLength, good, false));
+        EXPECT_FLOAT_EQ (p.mixParam->get(), 0.25f) << "no terminating zero needed";
+    }
+
+    // Blocks that must change nothing.
+    std::mt19937 rng (1234);
+    std::string randomBytes (600, '\0');
+    for (auto& b : randomBytes)
+        b = (char) (rng() & 0xff);
+
+    // Deep enough to exhaust the stack of a recursive parser.
+    std::string nested;
+    for (int i = 0; i < 100000; ++i)
+        nested += "<a>";
+    nested = "<Root SchemaVersion=\"1\"><Params Mix=\"0.25\"/>" + nested;
+
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock block;
+    } bad[] = {
+        { "empty", {} },
+        { "header only", rawBlock (magic, 10, "", false) },
+        { "eight bytes", juce::MemoryBlock ("\x56\x43\x32\x21\x01\x00\x00\x00", 8) },
+        { "wrong magic", rawBlock (0x21324357, goodLength, good) },
+        { "length 0", rawBlock (magic, 0, good) },
+        { "length with the top bit set", rawBlock (magic, 0x80000000u | goodLength, good) },
+        { "length -1", rawBlock (magic, 0xffffffffu, good) },
+        { "truncated", rawBlock (magic, goodLength, good.substr (0, good.size() / 2), false) },
+        { "random bytes", juce::MemoryBlock (randomBytes.data(), randomBytes.size()) },
+        { "random bytes in a good envelope", rawBlock (magic, (juce::uint32) randomBytes.size(), randomBytes) },
+        { "non-UTF-8 in a value", stateBlock ("<Root SchemaVersion=\"1\"><Params Junk=\"\xff\xfe\xc3\" Mix=\"0.25\"/></Root>") },
+        { "non-UTF-8 markup", stateBlock ("<\xff\xfe SchemaVersion=\"1\"><\xc0\x80 Mix=\"0.25\"/></\xff\xfe>") },
+        { "malformed XML", stateBlock ("<Root SchemaVersion=\"1\"><Params Mix=\"0.25\"></Root>") },
+        { "unterminated attribute", stateBlock ("<Root SchemaVersion=\"1\"><Params Mix=\"0.25/></Root>") },
+        { "not XML", stateBlock ("Mix=0.25") },
+        { "deeply nested", stateBlock (nested) },
+    };
+
+    for (const auto& c : bad)
+    {
+        SCOPED_TRACE (c.what);
+        QuillfenAudioProcessor p;
+        setBaseline (p);
+        const auto before = valuesOf (p);
+        restore (p, c.block);
+        EXPECT_EQ (valuesOf (p), before);
+    }
+
+    QuillfenAudioProcessor p;
+    setBaseline (p);
+    const auto before = valuesOf (p);
+    p.setStateInformation (nullptr, 400);
+    EXPECT_EQ (valuesOf (p), before) << "no data";
+}
+
+TEST (SavedState, ModeratelyNestedDocumentsStillLoad)
+{
+    std::string inner;
+    for (int i = 0; i < 200; ++i)
+        inner += "<a>";
+    for (int i = 0; i < 200; ++i)
+        inner += "</a>";
+
+    QuillfenAudioProcessor p;
+    restore (p, stateBlock ("<Root SchemaVersion=\"1\"><Params Mix=\"0.25\"/>" + inner + "</Root>"));
+    EXPECT_FLOAT_EQ (p.mixParam->get(), 0.25f);
+}
+
+TEST (SavedState, ParseCommaSeparatedFloats)
+{
+    using P = CLCore::JUCEPlugin::CoreAudioProcessor;
+    EXPECT_EQ (P::parseCommaSeparatedFloats (""), std::vector<float> {});
+    EXPECT_EQ (P::parseCommaSeparatedFloats ("1,2,"), (std::vector<float> { 1, 2, 0 }));
+    EXPECT_EQ (P::parseCommaSeparatedFloats (",,"), (std::vector<float> { 0, 0, 0 }));
+    EXPECT_EQ (P::parseCommaSeparatedFloats (" 1 , 2.5 ,-3"), (std::vector<float> { 1, 2.5f, -3 }));
+    EXPECT_EQ (P::parseCommaSeparatedFloats ("abc"), (std::vector<float> { 0 }));
+    EXPECT_EQ (P::parseCommaSeparatedFloats ("1e39,-1e39"),
+               (std::vector<float> { std::numeric_limits<float>::max(), -std::numeric_limits<float>::max() }));
+}
+
+TEST (SavedState, LegacyValueConversionRescalesOnlyCompleteLists)
+{
+    QuillfenAudioProcessor p;
+    const auto names = p.getLegacyParameterNames();
+    ASSERT_EQ (names.size(), 19u);
+    EXPECT_EQ (names[5], "REMOVED");
+    EXPECT_EQ (names[14], "MOD1Invert");
+    EXPECT_EQ (names[18], "Air");
+
+    std::vector<float> complete (19, 1.0f);
+    p.convertLegacyParameterValues (complete);
+    EXPECT_EQ (complete, (std::vector<float> { 1, 1, 1, 1, 1, 1, 1, 1, 1, 20, 360, 1, 1, 2, 1, 10000, 10000, 5, 1 }));
+
+    std::vector<float> zeros (19, 0.0f);
+    p.convertLegacyParameterValues (zeros);
+    EXPECT_EQ (zeros, (std::vector<float> { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0, 0.1f, 0.1f, -5, 0 }));
+
+    std::vector<float> partial (18, 0.5f);
+    p.convertLegacyParameterValues (partial);
+    EXPECT_EQ (partial, std::vector<float> (18, 0.5f));
+}
