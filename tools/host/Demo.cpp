@@ -31,11 +31,9 @@ juce::AudioBuffer<float> renderDemo (PluginHost& host, const RenderOptions& opti
         }
     }
 
-    // The plug-in picks up parameter changes on its own message thread.
-    PluginHost::settle (100);
-
     host.playHead().setBpm (options.bpm);
     host.playHead().setTimeInSamples (0);
+    host.applyParameterChanges (100);
 
     if (! host.prepare (options.sampleRate, options.blockSize, Layout::stereo))
     {

@@ -20,7 +20,7 @@ void runThroughHost (benchmark::State& state, PluginHost& host, const juce::Stri
         host.setNormalised (p.name, p.defaultValue);
     for (const auto& name : settings.getAllKeys())
         host.setFromText (name, settings[name]);
-    PluginHost::settle (100);
+    host.applyParameterChanges (100);
 
     host.prepare (sampleRate, blockSize, Layout::stereo);
     const auto source = makeSawChord (sampleRate, 2, blockSize * 64);

@@ -82,6 +82,8 @@ std::unique_ptr<PluginHost> PluginHost::load (const juce::File& bundle, juce::St
         return nullptr;
 
     host->transport.setSampleRate (sampleRate);
+    host->activeSampleRate = sampleRate;
+    host->activeBlockSize = blockSize;
     host->plugin->setPlayHead (&host->transport);
     host->plugin->setNonRealtime (false);
     host->currentLayout = host->plugin->getTotalNumInputChannels() == 1 ? Layout::mono : Layout::stereo;
@@ -181,7 +183,7 @@ bool PluginHost::setLayout (Layout layout)
         case Layout::noInput:      buses.inputBuses.add (Set::disabled()); buses.outputBuses.add (Set::stereo()); break;
     }
 
-    plugin->releaseResources();
+    release();
 
     if (! plugin->setBusesLayout (buses))
         return false;
@@ -199,12 +201,29 @@ bool PluginHost::prepare (double sampleRate, int maxBlockSize, Layout layout)
 
     transport.setSampleRate (sampleRate);
     plugin->prepareToPlay (sampleRate, maxBlockSize);
+    active = true;
+    activeSampleRate = sampleRate;
+    activeBlockSize = maxBlockSize;
     return true;
 }
 
 void PluginHost::release()
 {
     plugin->releaseResources();
+    active = false;
+}
+
+void PluginHost::applyParameterChanges (int settleMilliseconds)
+{
+    if (! active)
+        prepare (activeSampleRate, activeBlockSize);
+
+    const auto time = transport.getTimeInSamples();
+    juce::AudioBuffer<float> silence (juce::jmax (1, numInputChannels(), numOutputChannels()), 16);
+    silence.clear();
+    processBlock (silence);
+    transport.setTimeInSamples (time);
+    settle (settleMilliseconds);
 }
 
 int PluginHost::numInputChannels() const  { return plugin->getTotalNumInputChannels(); }

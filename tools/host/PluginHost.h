@@ -112,8 +112,12 @@ public:
     // parameter). One entry per list: its program names in order.
     std::vector<juce::StringArray> programLists();
 
-    // The plug-in processes its parameter changes on its own message thread:
-    // give it time to catch up.
+    // While the transport plays, a VST 3 plug-in takes parameter changes with
+    // the next processed block, and this one refreshes its signal chain on its
+    // own message thread afterwards. This hands pending changes over with a
+    // short silent block, as a playing DAW would, and gives the plug-in time to
+    // refresh. The next prepare() still starts from a reset state.
+    void applyParameterChanges (int settleMilliseconds = 60);
     static void settle (int milliseconds = 60);
 
 private:
@@ -123,6 +127,9 @@ private:
     juce::PluginDescription desc;
     FakePlayHead transport;
     Layout currentLayout = Layout::stereo;
+    bool active = false;
+    double activeSampleRate = 48000.0;
+    int activeBlockSize = 512;
     juce::MidiBuffer midi;
 };
 
