@@ -64,6 +64,23 @@ float toFloat (double value) noexcept
     return static_cast<float> (value);
 }
 
+// JUCE's XML reader trusts its text to be valid UTF-8: a stray lead byte
+// before the end makes it step over the terminator and read past the buffer.
+// Checks the text that getXmlFromBinary would hand it.
+bool hasInvalidUtf8Text (const void* data, int sizeInBytes)
+{
+    if (sizeInBytes <= 8)
+        return false;
+
+    const auto* bytes = static_cast<const char*> (data);
+    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
+
+    if (length <= 0)
+        return false;
+
+    return ! juce::CharPointer_UTF8::isValidString (bytes + 8, juce::jmin (sizeInBytes - 8, length));
+}
+
 bool hasTooManyElementStarts (const void* data, int sizeInBytes)
 {
     if (sizeInBytes <= 8)
@@ -193,7 +210,7 @@ void CoreAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void CoreAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || hasTooManyElementStarts (data, sizeInBytes))
+    if (data == nullptr || hasTooManyElementStarts (data, sizeInBytes) || hasInvalidUtf8Text (data, sizeInBytes))
         return;
 
     auto state = getXmlFromBinary (data, sizeInBytes);

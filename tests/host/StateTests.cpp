@@ -110,7 +110,10 @@ TEST (State, BadBlocksThroughTheHostChangeNothing)
         noise[i] = (char) random.nextInt (256);
 
     const char wrongMagic[] = "\x57\x43\x32\x21\x10\x00\x00\x00<Root SchemaVersion=\"1\"/>";
-    const std::vector<juce::MemoryBlock> blocks { {}, noise, { wrongMagic, sizeof (wrongMagic) }, { before.getData(), 20 } };
+    // Text that ends in a UTF-8 lead byte: JUCE's XML reader would step over the end.
+    const char strayLeadByte[] = "\x56\x43\x32\x21\x1a\x00\x00\x00<Root><AllUserParam>1,2\xf8";
+    const std::vector<juce::MemoryBlock> blocks { {}, noise, { wrongMagic, sizeof (wrongMagic) }, { before.getData(), 20 },
+                                                  { strayLeadByte, sizeof (strayLeadByte) } };
 
     for (const auto& b : blocks)
     {
