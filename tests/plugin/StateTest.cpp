@@ -84,8 +84,8 @@ TEST (SavedState, DefaultsGiveTheExactDocumentInItsEnvelope)
 {
     QuillfenAudioProcessor p;
     juce::MemoryBlock block;
-    block.fillWith (0xAA);
     block.setSize (5000);
+    block.fillWith (0xAA); // earlier contents are replaced
     p.getStateInformation (block);
 
     ASSERT_EQ (block.getSize(), 391u);
@@ -342,9 +342,9 @@ TEST (SavedState, EnvelopeRules)
 TEST (SavedState, ModeratelyNestedDocumentsStillLoad)
 {
     std::string inner;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 900; ++i)
         inner += "<a>";
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 900; ++i)
         inner += "</a>";
 
     QuillfenAudioProcessor p;
