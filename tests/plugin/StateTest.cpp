@@ -315,6 +315,7 @@ TEST (SavedState, EnvelopeRules)
         { "random bytes", juce::MemoryBlock (randomBytes.data(), randomBytes.size()) },
         { "random bytes in a good envelope", rawBlock (magic, (juce::uint32) randomBytes.size(), randomBytes) },
         { "non-UTF-8 in a value", stateBlock ("<Root SchemaVersion=\"1\"><Params Junk=\"\xff\xfe\xc3\" Mix=\"0.25\"/></Root>") },
+        { "text ending in a lead byte", rawBlock (magic, 34, "<Root><AllUserParam>1,2,3,4,5\xf8\xf8\xf8\xf8\xf8", false) },
         { "non-UTF-8 markup", stateBlock ("<\xff\xfe SchemaVersion=\"1\"><\xc0\x80 Mix=\"0.25\"/></\xff\xfe>") },
         { "malformed XML", stateBlock ("<Root SchemaVersion=\"1\"><Params Mix=\"0.25\"></Root>") },
         { "unterminated attribute", stateBlock ("<Root SchemaVersion=\"1\"><Params Mix=\"0.25/></Root>") },
