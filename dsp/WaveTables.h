@@ -23,7 +23,17 @@ struct WaveTables
     }
 
     // Start of table number `wave` (1 sine, 2 square, 3 saw, 4 side-chain).
-    const double* table (int wave) const noexcept { return sineTable + (wave - 1) * tableSize; }
+    // Each table is its own array: stepping from one into the next is undefined.
+    const double* table (int wave) const noexcept
+    {
+        switch (wave)
+        {
+            case 2:  return squareTable;
+            case 3:  return sawTable;
+            case 4:  return sidechainTable;
+            default: return sineTable;
+        }
+    }
 
 private:
     WaveTables() noexcept
