@@ -1,5 +1,7 @@
 #include "plugin/QuillfenAudioProcessor.h"
 
+#include "editor/QuillfenAudioProcessorEditor.h"
+
 #include <cmath>
 #include <limits>
 
@@ -216,7 +218,7 @@ bool QuillfenAudioProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* QuillfenAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new QuillfenAudioProcessorEditor (*this);
 }
 
 bool QuillfenAudioProcessor::hasEditor() const { return true; }
