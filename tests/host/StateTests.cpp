@@ -129,7 +129,7 @@ TEST (State, AutomationOfEveryParameterReachesTheAudio)
     ASSERT_NE (host, nullptr);
     const auto input = makeSawChord (48000.0, 2, 12000);
 
-    struct Row { const char* name; const char* value; const char* extraName; const char* extraValue; };
+    struct Row { const char* name; const char* value; const char* extraName = nullptr; const char* extraValue = nullptr; };
     const Row rows[] = {
         { "Vowel1", "3" }, { "Vowel2", "5" }, { "Position", "0.1" }, { "Mix", "0.3" }, { "ModMode", "0" }, { "Air", "0" },
         { "MOD1TempoSync", "1", "MOD1TempoDenominator", "4" }, { "MOD1Invert", "1" }, { "MOD1Wave", "3" }, { "MOD1Depth", "0.2" },
