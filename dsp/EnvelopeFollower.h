@@ -59,18 +59,14 @@ public:
 
     void setAttackTimeMs (double ms) noexcept
     {
-        if (! std::isfinite (ms))
-            return;
-        attackMs = Parameters::ATTACK_MS.clamp (ms);
-        attackCoef = timeToCoefficient (sampleRate, attackMs);
+        if (Parameters::ATTACK_MS.assignClamped (attackMs, ms))
+            attackCoef = timeToCoefficient (sampleRate, attackMs);
     }
 
     void setReleaseTimeMs (double ms) noexcept
     {
-        if (! std::isfinite (ms))
-            return;
-        releaseMs = Parameters::RELEASE_MS.clamp (ms);
-        releaseCoef = timeToCoefficient (sampleRate, releaseMs);
+        if (Parameters::RELEASE_MS.assignClamped (releaseMs, ms))
+            releaseCoef = timeToCoefficient (sampleRate, releaseMs);
     }
 
     double getState() const noexcept { return state; }

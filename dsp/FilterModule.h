@@ -76,10 +76,10 @@ public:
     }
 
     // Non-finite values are ignored: the previous setting stays.
-    void setPosition (double v) noexcept { setClamped (position, Parameters::FILTER_POSITION, v); }
-    void setMix (double v) noexcept { setClamped (mix, Parameters::MIX, v); }
-    void setAir (double v) noexcept { setClamped (air, Parameters::AIR, v); }
-    void setOutputGain (double v) noexcept { setClamped (outputGain, Parameters::OUTPUTGAIN, v); }
+    void setPosition (double v) noexcept { Parameters::FILTER_POSITION.assignClamped (position, v); }
+    void setMix (double v) noexcept { Parameters::MIX.assignClamped (mix, v); }
+    void setAir (double v) noexcept { Parameters::AIR.assignClamped (air, v); }
+    void setOutputGain (double v) noexcept { Parameters::OUTPUTGAIN.assignClamped (outputGain, v); }
 
     // true: FREQ mode, false: BLEND mode.
     void setModMode (bool freqMode) noexcept { modMode = freqMode; }
@@ -184,12 +184,6 @@ public:
     }
 
 private:
-    static void setClamped (double& field, const ParameterDefinition::RangedParameter<double>& def, double v) noexcept
-    {
-        if (std::isfinite (v))
-            field = def.clamp (v);
-    }
-
     // Steps the modulation source once; in FREQ mode retunes both vowel-1
     // filters. Returns the cross-fade weight (0 in FREQ mode).
     double advanceModulation (double input) noexcept

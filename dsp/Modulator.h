@@ -29,8 +29,7 @@ public:
     // Non-finite amounts are ignored.
     void setEnvAmount (double amount) noexcept
     {
-        if (std::isfinite (amount))
-            envAmount = CLCore::Quillfen::Parameters::ENV_AMOUNT.clamp (amount);
+        CLCore::Quillfen::Parameters::ENV_AMOUNT.assignClamped (envAmount, amount);
     }
 
     double getEnvAmount() const noexcept { return envAmount; }

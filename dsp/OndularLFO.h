@@ -57,20 +57,17 @@ public:
     // The real-valued setters ignore non-finite values (the previous one stays).
     void setDepth (double v) noexcept
     {
-        if (std::isfinite (v))
-            depth = Parameters::DEPTH.clamp (v);
+        Parameters::DEPTH.assignClamped (depth, v);
     }
 
     void setFrequency (double v) noexcept
     {
-        if (std::isfinite (v))
-            frequency = Parameters::FREQ.clamp (v);
+        Parameters::FREQ.assignClamped (frequency, v);
     }
 
     void setPhaseShift (double v) noexcept
     {
-        if (std::isfinite (v))
-            phaseShift = Parameters::PHASE.clamp (v);
+        Parameters::PHASE.assignClamped (phaseShift, v);
     }
 
     void setTempoNumerator (int v) noexcept { tempoNumerator = Parameters::TEMPONUMER.clamp (v); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 // Constant definitions of a quantity's range and default. Every setter in the
 // signal path clamps through one of these; the processor and the editor read
 // the same objects for their ranges.
@@ -22,6 +24,16 @@ public:
     {
         const T lower = value < minValue ? minValue : value;
         return lower > maxValue ? maxValue : lower;
+    }
+
+    // Stores the clamped value in `field`. A value that is not finite is
+    // ignored (the field keeps its setting) and false is returned.
+    bool assignClamped (T& field, T value) const noexcept
+    {
+        if (! std::isfinite (static_cast<double> (value)))
+            return false;
+        field = clamp (value);
+        return true;
     }
 
     const T minValue;

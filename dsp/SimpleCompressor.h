@@ -78,36 +78,29 @@ public:
 
     void setAttack (double ms) noexcept
     {
-        if (! std::isfinite (ms))
-            return;
-        attackMs = Parameters::ATTACK_MS.clamp (ms);
-        attackCoef = timeToCoefficient (attackMs);
+        if (Parameters::ATTACK_MS.assignClamped (attackMs, ms))
+            attackCoef = timeToCoefficient (attackMs);
     }
 
     void setRelease (double ms) noexcept
     {
-        if (! std::isfinite (ms))
-            return;
-        releaseMs = Parameters::RELEASE_MS.clamp (ms);
-        releaseCoef = timeToCoefficient (releaseMs);
+        if (Parameters::RELEASE_MS.assignClamped (releaseMs, ms))
+            releaseCoef = timeToCoefficient (releaseMs);
     }
 
     void setThreshold (double dB) noexcept
     {
-        if (std::isfinite (dB))
-            threshold = Parameters::THRESHOLD.clamp (dB);
+        Parameters::THRESHOLD.assignClamped (threshold, dB);
     }
 
     void setRatio (double r) noexcept
     {
-        if (std::isfinite (r))
-            ratio = Parameters::RATIO.clamp (r);
+        Parameters::RATIO.assignClamped (ratio, r);
     }
 
     void setKnee (double dB) noexcept
     {
-        if (std::isfinite (dB))
-            knee = Parameters::KNEE.clamp (dB);
+        Parameters::KNEE.assignClamped (knee, dB);
     }
 
     void process1in1out (T* samples, size_t numSamples) override

@@ -43,26 +43,17 @@ public:
     // Non-finite settings are ignored so that they can never poison the state.
     void setCutoff (double newCutoff) noexcept
     {
-        if (! std::isfinite (newCutoff))
-            return;
-        cutoff = Parameters::CUTOFF.clamp (newCutoff);
-        updateCoefficients();
+        if (Parameters::CUTOFF.assignClamped (cutoff, newCutoff))
+            updateCoefficients();
     }
 
     void setQ (double newQ) noexcept
     {
-        if (! std::isfinite (newQ))
-            return;
-        q = Parameters::Q.clamp (newQ);
-        updateCoefficients();
+        if (Parameters::Q.assignClamped (q, newQ))
+            updateCoefficients();
     }
 
-    void setGain (double newGain) noexcept
-    {
-        if (! std::isfinite (newGain))
-            return;
-        gain = Parameters::GAIN.clamp (newGain);
-    }
+    void setGain (double newGain) noexcept { Parameters::GAIN.assignClamped (gain, newGain); }
 
     // A rate that is not positive and finite is ignored (the previous one stays).
     void setSampleRate (double newSampleRate) noexcept

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <type_traits>
 
 using ParameterDefinition::BaseParameter;
@@ -130,4 +131,25 @@ TEST (ParameterIDs, TextsInDeclarationOrder)
 
     for (size_t i = 0; i < std::size (ids); ++i)
         EXPECT_EQ (ids[i]->toStdString(), texts[i]) << "position " << i + 1;
+}
+
+TEST (ParameterDefinition, AssignClampedStoresTheClampOfFiniteValuesOnly)
+{
+    const ParameterDefinition::RangedParameter<double> range (-1.0, 2.0, 0.5);
+    double field = 0.5;
+    EXPECT_TRUE (range.assignClamped (field, 7.0));
+    EXPECT_EQ (field, 2.0);
+    EXPECT_TRUE (range.assignClamped (field, -0.25));
+    EXPECT_EQ (field, -0.25);
+    for (double bad : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                        -std::numeric_limits<double>::infinity() })
+    {
+        EXPECT_FALSE (range.assignClamped (field, bad));
+        EXPECT_EQ (field, -0.25);
+    }
+
+    const ParameterDefinition::RangedParameter<int> ints (1, 16, 1);
+    int count = 3;
+    EXPECT_TRUE (ints.assignClamped (count, 40));
+    EXPECT_EQ (count, 16);
 }
