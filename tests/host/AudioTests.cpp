@@ -46,8 +46,10 @@ TEST_P (AudioThroughHost, AnyBlockSizeGivesTheSameCleanOutput)
     EXPECT_GT (maxDifference (reference, input), 0.01f); // it filters
 
     if (layout == Layout::monoToStereo)
+    {
         for (int i = 0; i < reference.getNumSamples(); ++i)
             ASSERT_EQ (reference.getSample (0, i), reference.getSample (1, i)) << "sample " << i;
+    }
 
     const std::vector<std::vector<int>> partitions { { 1 }, { 64 }, { 4096 }, raggedBlocks };
     for (const auto& blocks : partitions)
@@ -142,7 +144,9 @@ TEST (Audio, BusLayoutChangesAndBack)
         expectClean (out);
 
         if (layout == Layout::stereo)
+        {
             EXPECT_LT (maxDifference (out, reference), 1.0e-6f);
+        }
     }
 }
 
