@@ -1,8 +1,10 @@
 #include "plugin/CoreAudioProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 namespace CLCore::JUCEPlugin
 {
@@ -79,6 +81,41 @@ bool hasInvalidUtf8Text (const void* data, int sizeInBytes)
         return false;
 
     return ! juce::CharPointer_UTF8::isValidString (bytes + 8, juce::jmin (sizeInBytes - 8, length));
+}
+
+// JUCE's XML reader never returns from an element whose content holds a
+// processing instruction followed by text ("<a>x<?p?>y</a>"). Saved states
+// carry one only as the leading XML declaration; a block with any other is
+// refused.
+bool hasProcessingInstructionAfterDeclaration (const void* data, int sizeInBytes)
+{
+    if (sizeInBytes <= 8)
+        return false;
+
+    const auto* bytes = static_cast<const char*> (data);
+    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
+
+    if (length <= 0)
+        return false;
+
+    const auto* text = bytes + 8;
+    const auto available = static_cast<size_t> (juce::jmin (sizeInBytes - 8, length));
+    const std::string_view view (text, static_cast<size_t> (std::find (text, text + available, '\0') - text));
+
+    std::string_view::size_type from = 0;
+    const auto first = view.find_first_not_of (" \t\r\n");
+
+    if (first != std::string_view::npos && view.compare (first, 2, "<?") == 0)
+    {
+        const auto endOfDeclaration = view.find ("?>", first + 2);
+
+        if (endOfDeclaration == std::string_view::npos)
+            return false; // the reader gives up on it by itself
+
+        from = endOfDeclaration + 2;
+    }
+
+    return view.find ("<?", from) != std::string_view::npos;
 }
 
 bool hasTooManyElementStarts (const void* data, int sizeInBytes)
@@ -210,7 +247,8 @@ void CoreAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void CoreAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || hasTooManyElementStarts (data, sizeInBytes) || hasInvalidUtf8Text (data, sizeInBytes))
+    if (data == nullptr || hasTooManyElementStarts (data, sizeInBytes) || hasInvalidUtf8Text (data, sizeInBytes)
+        || hasProcessingInstructionAfterDeclaration (data, sizeInBytes))
         return;
 
     auto state = getXmlFromBinary (data, sizeInBytes);

@@ -2,11 +2,15 @@
 
 #include "plugin/QuillfenAudioProcessor.h"
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -338,6 +342,39 @@ TEST (SavedState, EnvelopeRules)
     const auto before = valuesOf (p);
     p.setStateInformation (nullptr, 400);
     EXPECT_EQ (valuesOf (p), before) << "no data";
+}
+
+// A processing instruction inside an element's content sends JUCE's XML
+// reader into an endless loop; such a state must be refused, not hang the host.
+TEST (SavedState, ProcessingInstructionsInsideTheDocumentAreRefusedWithoutHanging)
+{
+    const std::string pi = "<Root SchemaVersion=\"1\"><Params Mix=\"0.25\">x<?p?>y</Params></Root>";
+    const std::string legacyPi = "<QuillfenState><AllUserParam>1,3,0.25<?xml version=\"1.0\"?>$</AllUserParam></QuillfenState>";
+
+    for (const auto& xml : { pi, declaration + pi, legacyPi })
+    {
+        SCOPED_TRACE (xml);
+        // Run on a thread of its own so that a regression fails the test
+        // instead of hanging the suite; the processor is leaked if it hangs.
+        auto* p = new QuillfenAudioProcessor();
+        setBaseline (*p);
+        const auto before = valuesOf (*p);
+        auto done = std::make_shared<std::promise<void>>();
+        auto finished = done->get_future();
+        std::thread ([p, block = stateBlock (xml), done] {
+            restore (*p, block);
+            done->set_value();
+        }).detach();
+
+        ASSERT_EQ (finished.wait_for (std::chrono::seconds (10)), std::future_status::ready) << "state restore hangs";
+        EXPECT_EQ (valuesOf (*p), before);
+        delete p;
+    }
+
+    // The leading declaration alone is fine.
+    QuillfenAudioProcessor p;
+    restore (p, stateBlock (declaration + "<Root SchemaVersion=\"1\"><Params Mix=\"0.25\"/></Root>"));
+    EXPECT_FLOAT_EQ (p.mixParam->get(), 0.25f);
 }
 
 TEST (SavedState, ModeratelyNestedDocumentsStillLoad)
