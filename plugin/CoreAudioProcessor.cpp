@@ -1,6 +1,5 @@
 #include "plugin/CoreAudioProcessor.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -66,48 +65,43 @@ float toFloat (double value) noexcept
     return static_cast<float> (value);
 }
 
-// JUCE's XML reader trusts its text to be valid UTF-8: a stray lead byte
-// before the end makes it step over the terminator and read past the buffer.
-// Checks the text that getXmlFromBinary would hand it.
-bool hasInvalidUtf8Text (const void* data, int sizeInBytes)
+// The bytes getXmlFromBinary would decode as the document's text: empty when
+// the block has no usable envelope.
+std::string_view envelopeText (const void* data, int sizeInBytes)
 {
     if (sizeInBytes <= 8)
-        return false;
+        return {};
 
     const auto* bytes = static_cast<const char*> (data);
     const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
 
     if (length <= 0)
-        return false;
+        return {};
 
-    return ! juce::CharPointer_UTF8::isValidString (bytes + 8, juce::jmin (sizeInBytes - 8, length));
+    return { bytes + 8, static_cast<size_t> (juce::jmin (sizeInBytes - 8, length)) };
+}
+
+// JUCE's XML reader trusts its text to be valid UTF-8: a stray lead byte
+// before the end makes it step over the terminator and read past the buffer.
+bool hasInvalidUtf8 (std::string_view text)
+{
+    return ! text.empty() && ! juce::CharPointer_UTF8::isValidString (text.data(), static_cast<int> (text.size()));
 }
 
 // JUCE's XML reader never returns from an element whose content holds a
 // processing instruction followed by text ("<a>x<?p?>y</a>"). Saved states
 // carry one only as the leading XML declaration; a block with any other is
 // refused.
-bool hasProcessingInstructionAfterDeclaration (const void* data, int sizeInBytes)
+bool hasProcessingInstructionAfterDeclaration (std::string_view text)
 {
-    if (sizeInBytes <= 8)
-        return false;
-
-    const auto* bytes = static_cast<const char*> (data);
-    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
-
-    if (length <= 0)
-        return false;
-
-    const auto* text = bytes + 8;
-    const auto available = static_cast<size_t> (juce::jmin (sizeInBytes - 8, length));
-    const std::string_view view (text, static_cast<size_t> (std::find (text, text + available, '\0') - text));
+    text = text.substr (0, text.find ('\0')); // the reader stops at a zero byte
 
     std::string_view::size_type from = 0;
-    const auto first = view.find_first_not_of (" \t\r\n");
+    const auto first = text.find_first_not_of (" \t\r\n");
 
-    if (first != std::string_view::npos && view.compare (first, 2, "<?") == 0)
+    if (first != std::string_view::npos && text.compare (first, 2, "<?") == 0)
     {
-        const auto endOfDeclaration = view.find ("?>", first + 2);
+        const auto endOfDeclaration = text.find ("?>", first + 2);
 
         if (endOfDeclaration == std::string_view::npos)
             return false; // the reader gives up on it by itself
@@ -115,20 +109,16 @@ bool hasProcessingInstructionAfterDeclaration (const void* data, int sizeInBytes
         from = endOfDeclaration + 2;
     }
 
-    return view.find ("<?", from) != std::string_view::npos;
+    return text.find ("<?", from) != std::string_view::npos;
 }
 
-bool hasTooManyElementStarts (const void* data, int sizeInBytes)
+bool hasTooManyElementStarts (std::string_view text)
 {
-    if (sizeInBytes <= 8)
-        return false;
-
-    const auto* bytes = static_cast<const unsigned char*> (data);
     int starts = 0;
 
-    for (int i = 8; i + 1 < sizeInBytes; ++i)
+    for (size_t i = 0; i + 1 < text.size(); ++i)
     {
-        if (bytes[i] == '<' && bytes[i + 1] != '/' && bytes[i + 1] != '!' && bytes[i + 1] != '?')
+        if (text[i] == '<' && text[i + 1] != '/' && text[i + 1] != '!' && text[i + 1] != '?')
             if (++starts > maxElementStartsInState)
                 return true;
     }
@@ -247,8 +237,12 @@ void CoreAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void CoreAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || hasTooManyElementStarts (data, sizeInBytes) || hasInvalidUtf8Text (data, sizeInBytes)
-        || hasProcessingInstructionAfterDeclaration (data, sizeInBytes))
+    if (data == nullptr)
+        return;
+
+    const auto text = envelopeText (data, sizeInBytes);
+
+    if (hasTooManyElementStarts (text) || hasInvalidUtf8 (text) || hasProcessingInstructionAfterDeclaration (text))
         return;
 
     auto state = getXmlFromBinary (data, sizeInBytes);
