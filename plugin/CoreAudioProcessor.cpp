@@ -65,6 +65,51 @@ float toFloat (double value) noexcept
     return static_cast<float> (value);
 }
 
+// juce::String::getDoubleValue, without the signed overflow JUCE's reader
+// runs into on an exponent of ten or more digits. Such exponents are cut to
+// 9999, which gives the same result: infinity or zero.
+double readNumber (const juce::String& text)
+{
+    juce::String safeText;
+    auto rest = text.getCharPointer();
+
+    for (auto p = rest; ! p.isEmpty(); ++p)
+    {
+        if (*p != 'e' && *p != 'E')
+            continue;
+
+        auto digits = p + 1;
+
+        if (*digits == '+' || *digits == '-')
+            ++digits;
+
+        while (*digits == '0')
+            ++digits;
+
+        auto end = digits;
+        int count = 0;
+
+        while (end.isDigit())
+        {
+            ++end;
+            ++count;
+        }
+
+        if (count > 4)
+        {
+            safeText += juce::String (rest, digits) + "9999";
+            rest = end;
+            p = end - 1;
+        }
+    }
+
+    if (rest == text.getCharPointer())
+        return text.getDoubleValue();
+
+    safeText += juce::String (rest);
+    return safeText.getDoubleValue();
+}
+
 // The bytes getXmlFromBinary would decode as the document's text: empty when
 // the block has no usable envelope.
 std::string_view envelopeText (const void* data, int sizeInBytes)
@@ -266,7 +311,7 @@ void CoreAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (! params->hasAttribute (entry.name))
             continue;
 
-        const auto value = params->getStringAttribute (entry.name).getDoubleValue();
+        const auto value = readNumber (params->getStringAttribute (entry.name));
 
         // Not-a-number and infinities are not values: the parameter keeps its own.
         if (std::isfinite (value))
@@ -313,7 +358,7 @@ std::vector<float> CoreAudioProcessor::parseCommaSeparatedFloats (const juce::St
     values.reserve (static_cast<size_t> (tokens.size()));
 
     for (const auto& token : tokens)
-        values.push_back (toFloat (token.getDoubleValue()));
+        values.push_back (toFloat (readNumber (token)));
 
     return values;
 }

@@ -3,6 +3,7 @@
 #include "plugin/QuillfenAudioProcessor.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <future>
 #include <limits>
@@ -375,6 +376,36 @@ TEST (SavedState, ProcessingInstructionsInsideTheDocumentAreRefusedWithoutHangin
     QuillfenAudioProcessor p;
     restore (p, stateBlock (declaration + "<Root SchemaVersion=\"1\"><Params Mix=\"0.25\"/></Root>"));
     EXPECT_FLOAT_EQ (p.mixParam->get(), 0.25f);
+}
+
+// Exponents far beyond the double range read as infinity or zero, as any
+// exponent past the range does (JUCE's own reader overflows on them).
+TEST (SavedState, HugeExponentsReadAsInfinityOrZero)
+{
+    const struct
+    {
+        const char* text;
+        float expectedMix; // < 0: the parameter keeps its value
+    } cases[] = {
+        { "5e2222222222222", -1.0f },  { "5E+0000000000000000400", -1.0f }, { "5e-2222222222222", 0.0f },
+        { "0.5e-99999999999", 0.0f },  { "0.25e0000000000000000", 0.25f },   { "2.5e-000000000000001", 0.25f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        QuillfenAudioProcessor p;
+        setBaseline (p);
+        const float before = p.mixParam->get();
+        restore (p, stateBlock (std::string ("<Root SchemaVersion=\"1\"><Params Mix=\"") + c.text + "\"/></Root>"));
+        EXPECT_FLOAT_EQ (p.mixParam->get(), c.expectedMix < 0.0f ? before : c.expectedMix);
+    }
+
+    const auto values = CLCore::JUCEPlugin::CoreAudioProcessor::parseCommaSeparatedFloats ("1e99999999999,2,5222e-2222222222222");
+    ASSERT_EQ (values.size(), 3u);
+    EXPECT_TRUE (std::isinf (values[0]));
+    EXPECT_EQ (values[1], 2.0f);
+    EXPECT_EQ (values[2], 0.0f);
 }
 
 TEST (SavedState, ModeratelyNestedDocumentsStillLoad)
