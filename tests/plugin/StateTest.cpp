@@ -74,6 +74,17 @@ void expectChangedOnly (const QuillfenAudioProcessor& p, const std::map<juce::St
     }
 }
 
+// Restores the document into a processor moved away from its defaults and
+// checks that exactly the listed parameters changed.
+void expectRestoreChangesOnly (const std::string& xml, const std::map<juce::String, float>& changed)
+{
+    QuillfenAudioProcessor p;
+    setBaseline (p);
+    const auto before = valuesOf (p);
+    restore (p, stateBlock (xml));
+    expectChangedOnly (p, before, changed);
+}
+
 juce::String attributeTexts (const juce::XmlElement& e)
 {
     juce::String s;
@@ -202,11 +213,7 @@ TEST (SavedState, LegacyListsOfOtherLengthsAreStoredUnscaledByPosition)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        QuillfenAudioProcessor p;
-        setBaseline (p);
-        const auto before = valuesOf (p);
-        restore (p, stateBlock (c.xml));
-        expectChangedOnly (p, before, c.changed);
+        expectRestoreChangesOnly (c.xml, c.changed);
     }
 }
 
@@ -260,11 +267,7 @@ TEST (SavedState, ReadingRules)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        QuillfenAudioProcessor p;
-        setBaseline (p);
-        const auto before = valuesOf (p);
-        restore (p, stateBlock (c.xml));
-        expectChangedOnly (p, before, c.changed);
+        expectRestoreChangesOnly (c.xml, c.changed);
     }
 }
 
