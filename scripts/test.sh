@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite
-# under CTest, then the checks that need their own builds:
-#   asan  - the test suites built with AddressSanitizer and UBSan
-#   tsan  - the processor's concurrency test under ThreadSanitizer
-#   fuzz  - the state loader under libFuzzer (clang) for 60 seconds
-# QUILLFEN_QUICK=1 skips those three; QUILLFEN_SKIP="tsan fuzz" skips some.
+# under CTest, then the checks that need builds of their own:
+#   asan     - clang, JUCE's assertions on, AddressSanitizer and UBSan: every
+#              test suite, then the state loader under libFuzzer for 60 s
+#   tsan     - the processor's concurrency test under ThreadSanitizer
+#   windows  - the Windows bundle and its tests under wine (scripts/test-windows.sh)
+# QUILLFEN_QUICK=1 skips those three; QUILLFEN_SKIP="tsan windows" skips some.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup-debian.sh"
@@ -12,7 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="${QUILLFEN_BUILD_DIR:-$root/build}"
 jobs=$(nproc)
 
-phase() { printf '\n==== %s ====\n' "$*"; }
+phase() { printf '\n==== %s (%s) ====\n' "$*" "$(date +%T)"; }
 
 skipped() {
     [ "${QUILLFEN_QUICK:-0}" = 1 ] || [[ " ${QUILLFEN_SKIP:-} " == *" $1 "* ]]
@@ -33,13 +34,26 @@ cmake --build "$build" -j"$jobs"
 with_display ctest --test-dir "$build" --output-on-failure -j"$jobs"
 
 if ! skipped asan; then
-    phase "AddressSanitizer + UndefinedBehaviorSanitizer, all test suites"
-    cmake -S "$root" -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DQUILLFEN_SANITIZER=address,undefined -DQUILLFEN_BUILD_TOOLS=OFF
-    cmake --build "$build-asan" -j"$jobs"
-    ASAN_OPTIONS="detect_leaks=0:strict_string_checks=1:detect_stack_use_after_return=1" \
-    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-        with_display ctest --test-dir "$build-asan" --output-on-failure -j"$jobs" --timeout 900
+    phase "clang, JUCE assertions, AddressSanitizer + UBSan: all test suites"
+    CC=clang CXX=clang++ cmake -S "$root" -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+        -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+        -DQUILLFEN_SANITIZER=address,undefined -DQUILLFEN_JUCE_ASSERTIONS=ON -DQUILLFEN_FUZZ=ON
+    cmake --build "$build-asan" --target quillfen_all_tests quillfen_state_fuzzer -j"$jobs"
+    export ASAN_OPTIONS="detect_leaks=0:strict_string_checks=1:detect_stack_use_after_return=1"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    with_display ctest --test-dir "$build-asan" --output-on-failure -j"$jobs" --timeout 900
+
+    phase "libFuzzer, setStateInformation, 60 s"
+    corpus="$build-asan/state-corpus"
+    rm -rf "$corpus"
+    mkdir -p "$corpus"
+    # The fuzzer writes its own seeds (the default state, an old-format state)
+    # into the empty corpus; the committed seeds hold hostile documents.
+    QUILLFEN_FUZZ_WRITE_SEEDS="$corpus" with_display "$build-asan/tools/fuzz/quillfen_state_fuzzer" \
+        "$corpus" "$root/tools/fuzz/seeds" -dict="$root/tools/fuzz/state.dict" \
+        -max_total_time=60 -max_len=4096 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+        -artifact_prefix="$build-asan/"
+    unset ASAN_OPTIONS UBSAN_OPTIONS
 fi
 
 if ! skipped tsan; then
@@ -58,17 +72,9 @@ if ! skipped tsan; then
     fi
 fi
 
-if ! skipped fuzz; then
-    phase "libFuzzer, setStateInformation, 60 s"
-    CC=clang CXX=clang++ cmake -S "$root" -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DQUILLFEN_FUZZ=ON -DQUILLFEN_BUILD_TESTS=OFF
-    cmake --build "$build-fuzz" --target quillfen_state_fuzzer -j"$jobs"
-    corpus="$build-fuzz/state-corpus"
-    mkdir -p "$corpus"
-    # The fuzzer seeds an empty corpus with the default state and an old-format state.
-    QUILLFEN_FUZZ_WRITE_SEEDS="$corpus" with_display "$build-fuzz/tools/fuzz/quillfen_state_fuzzer" "$corpus" \
-        -max_total_time=60 -max_len=4096 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
-        -artifact_prefix="$build-fuzz/"
+if ! skipped windows && [ -x "$root/scripts/test-windows.sh" ]; then
+    phase "Windows x86_64 bundle and tests under wine"
+    QUILLFEN_LINUX_BUILD_DIR="$build" "$root/scripts/test-windows.sh"
 fi
 
 phase "All checks passed"
