@@ -127,6 +127,7 @@ void QuillfenAudioProcessor::prepareToPlay (double sampleRate, int)
 
     dspChain.reset();
     dspChain.setSampleRate (fs);
+    modulationOutput.store (dspChain.modulator->getLastOutput(), std::memory_order_relaxed);
 }
 
 void QuillfenAudioProcessor::releaseResources() {}

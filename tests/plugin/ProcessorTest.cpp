@@ -206,7 +206,7 @@ TEST (QuillfenProcessor, AChangeIsAppliedOnceByTheNextBlock)
     EXPECT_EQ (vowel1.getCutoff(), 450.0); // vowel O
 }
 
-TEST (QuillfenProcessor, ModulationOutputFollowsTheLastBlock)
+TEST (QuillfenProcessor, ModulationOutputFollowsTheLastBlockAndPrepareResetsIt)
 {
     QuillfenAudioProcessor p;
     prepare (p, 2, 2);
@@ -217,7 +217,11 @@ TEST (QuillfenProcessor, ModulationOutputFollowsTheLastBlock)
     EXPECT_NE (p.getModulationOutput(), 0.0);
     EXPECT_EQ (p.getModulationOutput(), p.dspChain.modulator->getLastOutput());
 
+    // The editor reads no stale position between prepare and the first block.
     p.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (p.dspChain.modulator->getLastOutput(), 0.0);
+    EXPECT_EQ (p.getModulationOutput(), 0.0);
+
     juce::AudioBuffer<float> silence (2, 1);
     silence.clear();
     process (p, silence);
