@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -22,9 +23,23 @@ public:
     public:
         ~ParameterBroadcaster() override = default;
 
-        // Any thread: one atomic test-and-set, and one posted message per batch.
-        void parameterValueChanged (int, float) override { sendChangeMessage(); }
+        // Any thread: marks the values as changed for the audio thread, then
+        // one atomic test-and-set, and one posted message per batch.
+        void parameterValueChanged (int, float) override
+        {
+            changedSinceTaken.store (true, std::memory_order_release);
+            sendChangeMessage();
+        }
+
         void parameterGestureChanged (int, bool) override {}
+
+        // True once for any number of changes since the last call. Call it
+        // before reading the values: a change racing with the read marks
+        // them again, so the next call sees it. Lock- and allocation-free.
+        bool takeChange() noexcept { return changedSinceTaken.exchange (false, std::memory_order_acq_rel); }
+
+    private:
+        std::atomic<bool> changedSinceTaken { false };
     };
 
     struct ParameterEntry

@@ -15,25 +15,13 @@ constexpr float floatInterval = 0.01f;
 constexpr int registeredVowel2Default = 2;
 constexpr float registeredDepthDefault = 0.0f;
 constexpr int legacyValueCount = 19;
-
-QuillfenAudioProcessor::QuillfenSettings defaultSettings() noexcept
-{
-    return { QP::VOWEL.defaultValue, registeredVowel2Default,
-             QP::FILTER_POSITION.defaultValue, QP::MIX.defaultValue, true,
-             QP::AIR.defaultValue, QP::OUTPUTGAIN.defaultValue,
-             false, false, OP::WAVE.defaultValue, registeredDepthDefault,
-             OP::FREQ.defaultValue, OP::PHASE.defaultValue,
-             OP::TEMPONUMER.defaultValue, OP::TEMPODENOM.defaultValue,
-             EP::ATTACK_MS.defaultValue, EP::RELEASE_MS.defaultValue, QP::ENV_AMOUNT.defaultValue };
-}
 } // namespace
 
 // One stereo input and one stereo output bus, both active from the start so
 // that hosts which follow the buses' default activation pass audio through.
 QuillfenAudioProcessor::QuillfenAudioProcessor()
     : CoreAudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      pendingSettings (defaultSettings())
+                                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
     dspChain.filterModule.setVowel1 (QP::VowelParameter::VOWEL_A);
     dspChain.filterModule.setVowel2 (QP::VowelParameter::VOWEL_E);
@@ -98,10 +86,9 @@ QuillfenAudioProcessor::QuillfenSettings QuillfenAudioProcessor::readSettingsFro
     return s;
 }
 
-void QuillfenAudioProcessor::onParameterUpdate()
-{
-    pendingSettings.publish (readSettingsFromParameters());
-}
+// Applying the values again here, at a moment of its own, would reload the
+// vowels in the middle of playback and make two renders differ.
+void QuillfenAudioProcessor::onParameterUpdate() {}
 
 // Always every setting, in this order: the vowels are reloaded on every
 // refresh, which also puts vowel 1 back into its filters after FREQ mode.
@@ -140,6 +127,7 @@ void QuillfenAudioProcessor::prepareToPlay (double sampleRate, int)
 
     dspChain.reset();
     dspChain.setSampleRate (fs);
+    modulationOutput.store (dspChain.modulator->getLastOutput(), std::memory_order_relaxed);
 }
 
 void QuillfenAudioProcessor::releaseResources() {}
@@ -193,8 +181,9 @@ void QuillfenAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     for (int ch = totalIn; ch < juce::jmin (totalOut, numChannels); ++ch)
         buffer.clear (ch, 0, numSamples);
 
-    if (const auto* settings = pendingSettings.fetch())
-        applySettings (*settings);
+    // Parameters are atomics: reading all 18 takes no lock and allocates nothing.
+    if (parameterBroadcaster.takeChange())
+        applySettings (readSettingsFromParameters());
 
     alignLfoWithHost();
 

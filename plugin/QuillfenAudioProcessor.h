@@ -5,17 +5,17 @@
 #include "dsp/ParameterIDs.h"
 #include "dsp/QuillfenDSPChain.h"
 #include "plugin/CoreAudioProcessor.h"
-#include "plugin/LatestValueHandOver.h"
 
 // The effect: a vowel filter whose position an LFO and an envelope follower
 // move, with air band, mix, output gain and a limiter per output channel.
 //
-// Threads: the parameter refresh runs on the message thread and only builds a
-// QuillfenSettings record, which it publishes through a lock-free hand-over.
-// The audio thread picks up the newest record at the start of each block and
-// applies it to dspChain, so nothing but the audio thread (and prepareToPlay,
-// which never overlaps processBlock) touches the signal chain after
-// construction. The modulator's last output travels back as an atomic.
+// Threads: any parameter change, on any thread, marks the parameters as
+// changed (parameterBroadcaster). The audio thread then reads all of them from
+// their atomics at the start of its next block and applies them to dspChain,
+// so automation that arrives with a block is heard in that block, and nothing
+// but the audio thread (and prepareToPlay, which never overlaps processBlock)
+// touches the signal chain after construction. The message-thread refresh
+// applies nothing. The modulator's last output travels back as an atomic.
 class QuillfenAudioProcessor : public CLCore::JUCEPlugin::CoreAudioProcessor
 {
 public:
@@ -68,13 +68,14 @@ public:
     std::vector<juce::String> getLegacyParameterNames() override;
     void convertLegacyParameterValues (std::vector<float>& values) override;
 
-    // Message thread: reads every parameter and hands the result to the audio thread.
+    // Message thread, after changes: nothing left to do, the audio thread has
+    // applied them (or will at its next block).
     void onParameterUpdate() override;
 
     // The modulator's output at the end of the last processed block; any thread.
     double getModulationOutput() const noexcept { return modulationOutput.load (std::memory_order_relaxed); }
 
-    // The settings the refresh would build from the parameters right now.
+    // The settings a block applies, read from the parameters right now.
     QuillfenSettings readSettingsFromParameters() const noexcept;
 
     // The LFO seek offset in table points, as last computed from host time.
@@ -108,7 +109,6 @@ private:
     void alignLfoWithHost() noexcept;
 
     int lfoSeekOffset = 0;
-    CLCore::JUCEPlugin::LatestValueHandOver<QuillfenSettings> pendingSettings;
     std::atomic<double> modulationOutput { 0.0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillfenAudioProcessor)

@@ -9,8 +9,8 @@
 using namespace QuillfenTest;
 
 // Audio on one thread, host automation on another, the message thread setting
-// parameters, refreshing, saving state and reading the modulation output, all
-// at once. Run under ThreadSanitizer in CI.
+// parameters, refreshing, saving and restoring state and reading the
+// modulation output, all at once. Run under ThreadSanitizer in CI.
 TEST (ProcessorConcurrency, ParametersChangeFromTwoThreadsWhileAudioRuns)
 {
     QuillfenAudioProcessor p;
@@ -67,6 +67,8 @@ TEST (ProcessorConcurrency, ParametersChangeFromTwoThreadsWhileAudioRuns)
 
         juce::MemoryBlock state;
         p.getStateInformation (state);
+        if (rng() % 8 == 0)
+            p.setStateInformation (state.getData(), (int) state.getSize());
     }
 
     stop = true;
@@ -77,9 +79,8 @@ TEST (ProcessorConcurrency, ParametersChangeFromTwoThreadsWhileAudioRuns)
     EXPECT_GT (blocks.load(), 100);
     EXPECT_TRUE (std::isfinite (modulationSum));
 
-    // No update is lost: after the last refresh the chain holds exactly what
-    // the parameters say.
-    pumpMessages (20);
+    // No change is lost: the block after the last one leaves the chain holding
+    // exactly what the parameters say, without the message thread's help.
     applyPendingSettings (p);
     const auto expected = p.readSettingsFromParameters();
     const auto& fm = p.dspChain.filterModule;

@@ -317,3 +317,27 @@ TEST (ParameterBroadcaster, AChangeDuringTheCallbacksGivesAnotherPass)
     EXPECT_EQ (journal, (std::vector<std::string> { "editor", "processor", "editor", "processor" }));
     p.parameterBroadcaster.removeChangeListener (&editor.parameterListener);
 }
+
+// The audio thread's side of the broadcaster: any number of changes, on any
+// thread and by any path, are taken once, with no message delivered.
+TEST (ParameterBroadcaster, ChangesAreTakenOnceWithoutTheMessageThread)
+{
+    QuillfenAudioProcessor p;
+    auto& broadcaster = p.parameterBroadcaster;
+    EXPECT_FALSE (broadcaster.takeChange()); // construction is no change
+
+    for (int i = 0; i < 10; ++i)
+        p.getParameterEntries()[(size_t) i].setter (0.0f);
+    EXPECT_TRUE (broadcaster.takeChange());
+    EXPECT_FALSE (broadcaster.takeChange());
+
+    std::thread ([&p] { p.mod1InvertParam->setValueNotifyingHost (1.0f); }).join();
+    EXPECT_TRUE (broadcaster.takeChange());
+
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+    EXPECT_FALSE (broadcaster.takeChange());
+    p.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_TRUE (broadcaster.takeChange());
+    EXPECT_FALSE (broadcaster.takeChange());
+}

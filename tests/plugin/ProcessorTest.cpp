@@ -3,6 +3,7 @@
 #include "PluginTestHelpers.h"
 
 #include <memory>
+#include <thread>
 
 using namespace QuillfenTest;
 
@@ -65,7 +66,7 @@ TEST (QuillfenProcessor, ConstructionLeavesTheChainAtTheParameterDefaults)
     EXPECT_EQ (p.getLfoSeekOffset(), 0);
 }
 
-TEST (QuillfenProcessor, RefreshHandsEveryParameterToTheChainAtTheNextBlock)
+TEST (QuillfenProcessor, TheNextBlockHandsEveryParameterToTheChain)
 {
     QuillfenAudioProcessor p;
     prepare (p, 2, 2);
@@ -88,13 +89,14 @@ TEST (QuillfenProcessor, RefreshHandsEveryParameterToTheChainAtTheNextBlock)
     p.setParameterValue (p.env1AttackParam, 50.0f);
     p.setParameterValue (p.env1ReleaseParam, 400.0f);
     p.setParameterValue (p.env1AmountParam, -2.5f);
-    pumpMessages();
 
     const auto& fm = p.dspChain.filterModule;
     const auto& lfo = p.dspChain.modulator->lfo;
     const auto& env = p.dspChain.modulator->envelope;
 
-    // The message thread never writes the chain: it changes with the next block.
+    // The message thread's refresh never writes the chain: it changes with the
+    // next block, without any message delivered.
+    pumpMessages();
     EXPECT_EQ (fm.getVowel1(), 1);
     EXPECT_EQ (fm.getMix(), 1.0);
 
@@ -134,7 +136,6 @@ TEST (QuillfenProcessor, DepthIsSnappedToItsStepsBeforeItReachesTheLfo)
     depth.setValueNotifyingHost (0.006f);
     EXPECT_EQ (p.mod1DepthParam->get(), 0.01f);
 
-    pumpMessages();
     applyPendingSettings (p);
     EXPECT_EQ (p.dspChain.modulator->lfo.getDepth(), (double) 0.01f);
 }
@@ -142,7 +143,9 @@ TEST (QuillfenProcessor, DepthIsSnappedToItsStepsBeforeItReachesTheLfo)
 TEST (QuillfenProcessor, AfterConstructionTheOutputEqualsThatAfterARefreshWithDefaults)
 {
     QuillfenAudioProcessor constructed, refreshed;
-    refreshed.onParameterUpdate();
+    // A change away and back: the first block applies every default.
+    refreshed.setParameterValue (refreshed.vowel1Param, 4);
+    refreshed.setParameterValue (refreshed.vowel1Param, 1);
     prepare (constructed, 2, 2);
     prepare (refreshed, 2, 2);
 
@@ -163,7 +166,6 @@ TEST (QuillfenProcessor, SwitchingToBlendReloadsVowelOneIntoItsFilters)
     QuillfenAudioProcessor p;
     prepare (p, 2, 2);
     p.setParameterValue (p.mod1DepthParam, 1.0f);
-    pumpMessages();
 
     auto b = noiseBlock (2, 512, 1);
     process (p, b);
@@ -171,25 +173,55 @@ TEST (QuillfenProcessor, SwitchingToBlendReloadsVowelOneIntoItsFilters)
     EXPECT_NE (vowel1.getFilter (0).getCutoff(), 800.0) << "FREQ mode retunes vowel 1 per sample";
 
     p.modModeParam->setValueNotifyingHost (0.0f);
-    pumpMessages();
     applyPendingSettings (p);
     EXPECT_EQ (vowel1.getFilter (0).getCutoff(), 800.0);
     EXPECT_EQ (vowel1.getFilter (1).getCutoff(), 1150.0);
 }
 
-TEST (QuillfenProcessor, ModulationOutputFollowsTheLastBlock)
+// Each change is applied once, by the block that follows it: neither the
+// message thread's refresh nor a block without a change applies the values
+// again (that would reload vowel 1 in the middle of FREQ-mode playback).
+TEST (QuillfenProcessor, AChangeIsAppliedOnceByTheNextBlock)
 {
     QuillfenAudioProcessor p;
     prepare (p, 2, 2);
     p.setParameterValue (p.mod1DepthParam, 1.0f);
+    auto b = noiseBlock (2, 512, 8);
+    process (p, b);
+
+    const auto& vowel1 = p.dspChain.filterModule.getVowel1Left().getFilter (0);
+    const auto retuned = vowel1.getCutoff();
+    ASSERT_NE (retuned, 800.0);
+
+    pumpMessages(); // the refresh for the change runs here
+    applyPendingSettings (p);
+    EXPECT_EQ (vowel1.getCutoff(), retuned);
+
+    // A change made on another thread is taken by the next block.
+    std::thread ([&p] { p.setParameterValue (p.vowel1Param, 4); }).join();
     pumpMessages();
+    EXPECT_EQ (vowel1.getCutoff(), retuned);
+    applyPendingSettings (p);
+    EXPECT_EQ (p.dspChain.filterModule.getVowel1(), 4);
+    EXPECT_EQ (vowel1.getCutoff(), 450.0); // vowel O
+}
+
+TEST (QuillfenProcessor, ModulationOutputFollowsTheLastBlockAndPrepareResetsIt)
+{
+    QuillfenAudioProcessor p;
+    prepare (p, 2, 2);
+    p.setParameterValue (p.mod1DepthParam, 1.0f);
 
     auto b = noiseBlock (2, 300, 2);
     process (p, b);
     EXPECT_NE (p.getModulationOutput(), 0.0);
     EXPECT_EQ (p.getModulationOutput(), p.dspChain.modulator->getLastOutput());
 
+    // The editor reads no stale position between prepare and the first block.
     p.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (p.dspChain.modulator->getLastOutput(), 0.0);
+    EXPECT_EQ (p.getModulationOutput(), 0.0);
+
     juce::AudioBuffer<float> silence (2, 1);
     silence.clear();
     process (p, silence);
@@ -217,7 +249,6 @@ void applyLfoParameters (QuillfenAudioProcessor& p, const SeekCase& c)
     p.setParameterValue (p.mod1TempoNumeratorParam, c.numerator);
     p.setParameterValue (p.mod1TempoDenominatorParam, c.denominator);
     p.setParameterValue (p.mod1PhaseParam, c.phase);
-    pumpMessages();
 }
 } // namespace
 
@@ -267,7 +298,6 @@ TEST (LfoHostAlignment, WithoutAPositionTheDefaultsStand)
         p.setPlayHead (hasPlayHead ? &head : nullptr);
         prepare (p, 2, 2);
         p.setParameterValue (p.mod1PhaseParam, 180.0f);
-        pumpMessages();
 
         auto b = noiseBlock (2, 64, 4);
         process (p, b);
@@ -311,7 +341,6 @@ TEST (LfoHostAlignment, SeekIsComputedOnlyOnTheFirstBlockAfterPrepare)
     EXPECT_EQ (p.dspChain.modulator->lfo.getIndexOffset(), 500);
 
     p.setParameterValue (p.mod1PhaseParam, 90.0f); // the phase follows on every block
-    pumpMessages();
     process (p, b);
     EXPECT_EQ (p.getLfoSeekOffset(), 500);
     EXPECT_EQ (p.dspChain.modulator->lfo.getIndexOffset(), 1000);

@@ -113,10 +113,10 @@ public:
     std::vector<juce::StringArray> programLists();
 
     // While the transport plays, a VST 3 plug-in takes parameter changes with
-    // the next processed block, and this one refreshes its signal chain on its
-    // own message thread afterwards. This hands pending changes over with a
-    // short silent block, as a playing DAW would, and gives the plug-in time to
-    // refresh. The next prepare() still starts from a reset state.
+    // the next processed block, where this one applies them. This hands pending
+    // changes over with a short silent block, as a playing DAW would, then waits
+    // (the plug-in's message thread still tells its editor). The next prepare()
+    // still starts from a reset state.
     void applyParameterChanges (int settleMilliseconds = 60);
     static void settle (int milliseconds = 60);
 
