@@ -18,17 +18,27 @@ namespace CLCore::JUCEPlugin
 class CoreAudioProcessor : public juce::AudioProcessor, public ParameterUpdateHandler
 {
 public:
-    class ParameterBroadcaster : public juce::AudioProcessorParameter::Listener, public juce::ChangeBroadcaster
+    class ParameterBroadcaster : public juce::AudioProcessorParameter::Listener,
+                                 public juce::ChangeBroadcaster,
+                                 private juce::Timer
     {
     public:
+        ParameterBroadcaster() { startTimer (forwardIntervalMs); }
         ~ParameterBroadcaster() override = default;
 
-        // Any thread: marks the values as changed for the audio thread, then
-        // one atomic test-and-set, and one posted message per batch.
+        // Any thread: marks the values as changed for the audio thread. On the
+        // message thread the change message goes out at once (one atomic
+        // test-and-set, one posted message per batch). Posting a message takes
+        // a lock and may allocate, so other threads, the audio thread among
+        // them, only raise a flag that the message thread forwards.
         void parameterValueChanged (int, float) override
         {
             changedSinceTaken.store (true, std::memory_order_release);
-            sendChangeMessage();
+
+            if (juce::MessageManager::existsAndIsCurrentThread())
+                sendChangeMessage();
+            else
+                changedOffMessageThread.store (true, std::memory_order_release);
         }
 
         void parameterGestureChanged (int, bool) override {}
@@ -38,8 +48,21 @@ public:
         // them again, so the next call sees it. Lock- and allocation-free.
         bool takeChange() noexcept { return changedSinceTaken.exchange (false, std::memory_order_acq_rel); }
 
+        // Message thread: sends the change message for changes made on other
+        // threads (the timer does this every few milliseconds).
+        void forwardChangesFromOtherThreads()
+        {
+            if (changedOffMessageThread.exchange (false, std::memory_order_acq_rel))
+                sendChangeMessage();
+        }
+
+        static constexpr int forwardIntervalMs = 10;
+
     private:
+        void timerCallback() override { forwardChangesFromOtherThreads(); }
+
         std::atomic<bool> changedSinceTaken { false };
+        std::atomic<bool> changedOffMessageThread { false };
     };
 
     struct ParameterEntry

@@ -279,6 +279,11 @@ struct Case
     double sampleRate;
 };
 
+void PrintTo (const Case& c, std::ostream* os)
+{
+    *os << c.layout.name << ", " << c.blockSize << " samples, " << c.sampleRate << " Hz";
+}
+
 class ProcessCallAllocations : public ::testing::TestWithParam<Case> {};
 
 TEST_P (ProcessCallAllocations, NoHeapCallsWhileParametersChange)
