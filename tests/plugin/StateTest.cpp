@@ -438,11 +438,15 @@ TEST (SavedState, DocumentTypeAndEntityDeclarationsAreRefused)
 // minutes on the host's message thread; the refusal costs one scan.
 TEST (SavedState, LargeStateFullOfEntityReferencesIsRefusedQuickly)
 {
-    std::string references;
-    while (references.size() < 1000000)
-        references += "&b;";
-    const std::string xml = "<!DOCTYPE r [<!ENTITY a \"0.1\"><!ENTITY b \"&a;&a;&a;&a;\">]><Root SchemaVersion=\"1\"><Params Mix=\""
-                            + references + "\"/></Root>";
+    // The reader looks every reference up among all declared names.
+    std::string declarations, references;
+    int count = 0;
+    while (declarations.size() < 500000)
+        declarations += "<!ENTITY e" + std::to_string (count++) + " \"0\">";
+    while (references.size() < 500000)
+        references += "&e" + std::to_string (count - 1) + ";";
+    const std::string xml = "<!DOCTYPE r [" + declarations + "]><Root SchemaVersion=\"1\"><Params Mix=\"" + references
+                            + "\"/></Root>";
 
     auto* p = new QuillfenAudioProcessor();
     setBaseline (*p);
