@@ -132,7 +132,7 @@ private:
     void updateCoefficients() noexcept
     {
         constexpr double pi = 3.141592653589793;
-        double warped = maxG;
+        double newG = maxG;
 
         if (cutoff < 0.5 * sampleRate)
         {
@@ -141,10 +141,10 @@ private:
             // Rounding can carry an argument just below pi / 2 past it, where
             // the tangent turns negative.
             if (t >= 0.0 && t < maxG)
-                warped = t;
+                newG = t;
         }
 
-        g = static_cast<T> (warped);
+        g = static_cast<T> (newG);
         const double gg = static_cast<double> (static_cast<T> (g * g));
         h = static_cast<T> (1.0 / (((double) g / q + 1.0) + gg));
     }
