@@ -119,17 +119,32 @@ public:
     T getG() const noexcept { return g; }
     T getH() const noexcept { return h; }
 
-    // The prewarp needs a cutoff below half the sample rate; at low sample
-    // rates the clamped cutoff may not be, so the cutoff used for the tangent
-    // is held just under Nyquist to keep the filter stable.
-    static constexpr double maxCutoffFraction = 0.49;
+    // Largest g the filter uses. The tangent prewarp is infinite at half the
+    // sample rate and negative above, so cutoffs at or above Nyquist take this
+    // value. In double it is tan (pi / 2) as a double (about 1.6e16), the
+    // formula's own value at Nyquist. In float the state update diverges once
+    // g exceeds about 4000 (the rounding of h is then amplified by g squared),
+    // so float filters are also held at 2000: that touches only cutoffs
+    // within 0.016 % of the sample rate below Nyquist.
+    static constexpr double maxG = sizeof (T) < sizeof (double) ? 2000.0 : 1.633123935319537e16;
 
 private:
     void updateCoefficients() noexcept
     {
         constexpr double pi = 3.141592653589793;
-        const double warpedCutoff = cutoff < maxCutoffFraction * sampleRate ? cutoff : maxCutoffFraction * sampleRate;
-        g = static_cast<T> (std::tan (warpedCutoff * pi / sampleRate));
+        double newG = maxG;
+
+        if (cutoff < 0.5 * sampleRate)
+        {
+            const double t = std::tan (cutoff * pi / sampleRate);
+
+            // Rounding can carry an argument just below pi / 2 past it, where
+            // the tangent turns negative.
+            if (t >= 0.0 && t < maxG)
+                newG = t;
+        }
+
+        g = static_cast<T> (newG);
         const double gg = static_cast<double> (static_cast<T> (g * g));
         h = static_cast<T> (1.0 / (((double) g / q + 1.0) + gg));
     }

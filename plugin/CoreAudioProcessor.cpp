@@ -133,6 +133,59 @@ bool hasInvalidUtf8 (std::string_view text)
     return ! text.empty() && ! juce::CharPointer_UTF8::isValidString (text.data(), static_cast<int> (text.size()));
 }
 
+// JUCE's reader decodes a character written with more bytes than it needs
+// (C0 BC is '<'), which would hide markup from the byte scans below. Only
+// encodings of code points below 0x10000 can be overlong in a way the reader
+// accepts: two-byte leads C0 and C1, E0 before A0, F0 before 90.
+bool hasOverlongUtf8 (std::string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const auto lead = static_cast<unsigned char> (text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char> (text[i + 1]) : 0u;
+
+        if (lead == 0xc0 || lead == 0xc1 || (lead == 0xe0 && next < 0xa0) || (lead == 0xf0 && next < 0x90))
+            return true;
+    }
+
+    return false;
+}
+
+// JUCE's XML reader expands the entities of a document type declaration
+// recursively and without a limit: an entity that names itself overflows the
+// stack, and entities of entities take time quadratic in the size. Saved
+// states never declare anything, so a block holding a document type or an
+// entity declaration anywhere, in any letter case, is refused (JUCE matches
+// its entity keyword ignoring case).
+bool hasMarkupDeclaration (std::string_view text)
+{
+    const auto startsWithIgnoringCase = [] (std::string_view s, std::string_view keyword)
+    {
+        if (s.size() < keyword.size())
+            return false;
+
+        for (size_t i = 0; i < keyword.size(); ++i)
+        {
+            const char c = s[i];
+
+            if ((c >= 'a' && c <= 'z' ? static_cast<char> (c - 'a' + 'A') : c) != keyword[i])
+                return false;
+        }
+
+        return true;
+    };
+
+    for (auto at = text.find ("<!"); at != std::string_view::npos; at = text.find ("<!", at + 2))
+    {
+        const auto rest = text.substr (at + 2);
+
+        if (startsWithIgnoringCase (rest, "DOCTYPE") || startsWithIgnoringCase (rest, "ENTITY"))
+            return true;
+    }
+
+    return false;
+}
+
 // JUCE's XML reader never returns from an element whose content holds a
 // processing instruction followed by text ("<a>x<?p?>y</a>"). Saved states
 // carry one only as the leading XML declaration; a block with any other is
@@ -287,7 +340,8 @@ void CoreAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const auto text = envelopeText (data, sizeInBytes);
 
-    if (hasTooManyElementStarts (text) || hasInvalidUtf8 (text) || hasProcessingInstructionAfterDeclaration (text))
+    if (hasTooManyElementStarts (text) || hasInvalidUtf8 (text) || hasOverlongUtf8 (text)
+        || hasMarkupDeclaration (text) || hasProcessingInstructionAfterDeclaration (text))
         return;
 
     auto state = getXmlFromBinary (data, sizeInBytes);

@@ -359,35 +359,151 @@ TEST (TPTSVFilter, SettersAndResetTouchOnlyWhatTheyOwn)
     EXPECT_EQ (f.getS2(), t2);
 }
 
-TEST (TPTSVFilter, CutoffAboveNyquistIsHeldJustBelowIt)
+namespace
 {
-    TPTSVFilter<float> f;
-    f.setSampleRate (22050.0);
-    f.setMode (Mode::BANDPASS);
-    f.setQ (10.0);
-    f.setGain (2.0);
-    f.setCutoff (15000.0);
-    EXPECT_EQ (f.getCutoff(), 15000.0); // the setting itself is kept
-    EXPECT_EQ (f.getG(), static_cast<float> (std::tan (0.49 * 22050.0 * pi / 22050.0)));
-    EXPECT_GT (f.getG(), 0.0f);
+template <typename T>
+void expectCoefficientsOfG (const TPTSVFilter<T>& f, double expectedG)
+{
+    const T g = static_cast<T> (expectedG);
+    EXPECT_EQ (f.getG(), g);
+    EXPECT_EQ (f.getH(), static_cast<T> (1.0 / (((double) g / f.getQ() + 1.0) + (double) static_cast<T> (g * g))));
+}
 
-    std::mt19937 rng (7);
-    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-    float peak = 0.0f;
-    for (int n = 0; n < 22050; ++n)
+// Largest output of the filter over a long run of noise and of a signal at
+// Nyquist, in each filtering mode; infinity as soon as anything diverges.
+template <typename T>
+double longRunPeak (TPTSVFilter<T> f, int samples)
+{
+    double peak = 0.0;
+    for (int mode : { (int) Mode::LOWPASS, (int) Mode::BANDPASS, (int) Mode::HIGHPASS })
+        for (bool alternating : { false, true })
+        {
+            f.reset();
+            f.setMode (mode);
+            std::mt19937 rng (11);
+            std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+            for (int n = 0; n < samples; ++n)
+            {
+                T x = alternating ? static_cast<T> ((n & 1) != 0 ? 1 : -1) : static_cast<T> (noise (rng));
+                f.processBlock (&x, 1);
+                if (! (std::abs ((double) x) <= 1.0e6))
+                    return std::numeric_limits<double>::infinity();
+                peak = std::max (peak, std::abs ((double) x));
+            }
+        }
+    return peak;
+}
+} // namespace
+
+TEST (TPTSVFilter, EveryCutoffBelowNyquistUsesTheTangentPrewarp)
+{
+    const struct
     {
-        float x = noise (rng);
-        f.processBlock (&x, 1);
-        ASSERT_TRUE (std::isfinite (x)) << n;
-        peak = std::max (peak, std::abs (x));
+        double rate, cutoff;
+    } cases[] = {
+        { 32000.0, 15800.0 }, // was held at 0.49 x rate once: g must be 50.92, not 31.82
+        { 22050.0, 11000.0 },
+        { 40000.0, 19990.0 },
+        { 8000.0, 3995.0 },
+        { 44100.0, 20000.0 },
+        { 384000.0, 20000.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.cutoff << " Hz at " << c.rate << " Hz");
+        const double expected = std::tan (c.cutoff * pi / c.rate);
+        TPTSVFilter<float> f;
+        TPTSVFilter<double> d;
+        f.setSampleRate (c.rate);
+        d.setSampleRate (c.rate);
+        f.setQ (7.0);
+        d.setQ (7.0);
+        f.setCutoff (c.cutoff);
+        d.setCutoff (c.cutoff);
+        expectCoefficientsOfG (f, expected);
+        expectCoefficientsOfG (d, expected);
     }
-    EXPECT_LT (peak, 100.0f);
+
+    // Double filters keep the formula right up to Nyquist, where g runs into
+    // the millions.
+    for (double rate : { 8000.0, 32000.0, 40000.0 })
+    {
+        SCOPED_TRACE (rate);
+        TPTSVFilter<double> d;
+        d.setSampleRate (rate);
+        d.setCutoff (rate / 2.0 - 0.001);
+        expectCoefficientsOfG (d, std::tan ((rate / 2.0 - 0.001) * pi / rate));
+        EXPECT_GT (d.getG(), 1.0e6);
+    }
+}
+
+TEST (TPTSVFilter, CutoffsAtOrAboveNyquistAreHeldFiniteAndStable)
+{
+    const struct
+    {
+        double rate, cutoff;
+    } cases[] = {
+        { 8000.0, 4000.0 },   // exactly Nyquist
+        { 40000.0, 20000.0 }, // the largest cutoff, exactly Nyquist
+        { 8000.0, 20000.0 },
+        { 22050.0, 15000.0 },
+        { 32000.0, 16000.5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.cutoff << " Hz at " << c.rate << " Hz");
+        TPTSVFilter<float> f;
+        TPTSVFilter<double> d;
+        f.setSampleRate (c.rate);
+        d.setSampleRate (c.rate);
+        for (double q : { 0.1, 0.5, 20.0 })
+        {
+            SCOPED_TRACE (q);
+            f.setQ (q);
+            d.setQ (q);
+            f.setCutoff (c.cutoff);
+            d.setCutoff (c.cutoff);
+            EXPECT_EQ (f.getCutoff(), c.cutoff); // the setting itself is kept
+            expectCoefficientsOfG (f, TPTSVFilter<float>::maxG);
+            expectCoefficientsOfG (d, TPTSVFilter<double>::maxG);
+            EXPECT_LT (longRunPeak (f, 100000), 10.0);
+            EXPECT_LT (longRunPeak (d, 100000), 10.0);
+        }
+    }
+
+    // The double hold is the formula's own value at Nyquist, so g never
+    // falls when the cutoff reaches it.
+    EXPECT_EQ (TPTSVFilter<double>::maxG, std::tan (pi / 2.0));
+}
+
+// In float the state update diverges once g passes a few thousand, which the
+// tangent reaches within a few hertz of Nyquist: there float filters hold g.
+TEST (TPTSVFilter, FloatFilterJustBelowNyquistStaysStable)
+{
+    for (double rate : { 8000.0, 22050.0, 32000.0, 40000.0 })
+        for (double belowNyquist : { 2.0, 0.5, 0.01 })
+        {
+            const double cutoff = rate / 2.0 - belowNyquist;
+            SCOPED_TRACE (testing::Message() << cutoff << " Hz at " << rate << " Hz");
+            TPTSVFilter<float> f;
+            f.setSampleRate (rate);
+            f.setCutoff (cutoff);
+            for (double q : { 0.5, 20.0 })
+            {
+                f.setQ (q);
+                const double formula = std::tan (cutoff * pi / rate);
+                expectCoefficientsOfG (f, std::min (formula, TPTSVFilter<float>::maxG));
+                EXPECT_LT (longRunPeak (f, 100000), 10.0);
+            }
+        }
 }
 
 TEST (TPTSVFilter, StableAtEveryHostSampleRate)
 {
     const double rates[] = { 8000.0, 11025.0, 16000.0, 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0 };
-    const double cutoffs[] = { 0.0, 20.0, 3500.0, 3999.0, 4000.0, 11025.0, 20000.0 };
+    const double cutoffs[] = { 0.0, 20.0, 3500.0, 3999.0, 4000.0, 11025.0, 15990.0, 20000.0 };
 
     std::mt19937 rng (11);
     std::uniform_real_distribution<float> noise (-1.0f, 1.0f);

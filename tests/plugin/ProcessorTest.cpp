@@ -265,6 +265,13 @@ TEST (LfoHostAlignment, SeekAndIndexOffsetsFollowHostTimeAndPhase)
         { "synced 60 bpm, 16/1 is held at 0.5 Hz", true, 60, 16, 1, 0.125, 0, 125, 125 },
         { "synced 0.5 Hz, 2.5 s", true, 60, 16, 1, 2.5, 0, 500, 500 },
         { "synced 240 bpm, 1/2 is 8 Hz", true, 240, 1, 2, 0.0625, 0, 1000, 1000 },
+        // 500.75 table points: truncation, not rounding or flooring.
+        { "fractional seek truncates", false, 120, 1, 1, 0.1251875, 0, 500, 500 },
+        { "fractional pre-roll truncates toward zero", false, 120, 1, 1, -0.1251875, 0, -500, -500 },
+        { "synced 0.5 Hz, fractional seek", true, 60, 16, 1, 2.50075, 0, 500, 500 },
+        // 90.13 degrees are 500.72 table points.
+        { "fractional phase truncates", false, 120, 1, 1, 0.125, 90.13f, 500, 1000 },
+        { "fractional pre-roll and phase, each truncated", false, 120, 1, 1, -0.1251875, 90.13f, -500, 0 },
     };
 
     for (const auto& c : cases)

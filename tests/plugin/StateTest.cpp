@@ -93,6 +93,19 @@ juce::String attributeTexts (const juce::XmlElement& e)
     return s.trimEnd();
 }
 
+// Restores the block on a thread of its own and waits a bounded time, so that
+// a regression fails the test instead of hanging the suite (the processor is
+// leaked if it hangs). Returns false when the restore did not finish.
+bool restoreWithin (QuillfenAudioProcessor* p, const juce::MemoryBlock& block, std::chrono::milliseconds limit)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    std::thread ([p, block, done] {
+        restore (*p, block);
+        done->set_value();
+    }).detach();
+    return finished.wait_for (limit) == std::future_status::ready;
+}
 const std::string legacyExampleList = "1,3,0.25,0.5,0,0.7,1,2,0.5,0.5,0.25,3,8,0.5,1,0.5,0.01,0.5,0.75";
 } // namespace
 
@@ -358,19 +371,10 @@ TEST (SavedState, ProcessingInstructionsInsideTheDocumentAreRefusedWithoutHangin
     for (const auto& xml : { pi, declaration + pi, legacyPi })
     {
         SCOPED_TRACE (xml);
-        // Run on a thread of its own so that a regression fails the test
-        // instead of hanging the suite; the processor is leaked if it hangs.
         auto* p = new QuillfenAudioProcessor();
         setBaseline (*p);
         const auto before = valuesOf (*p);
-        auto done = std::make_shared<std::promise<void>>();
-        auto finished = done->get_future();
-        std::thread ([p, block = stateBlock (xml), done] {
-            restore (*p, block);
-            done->set_value();
-        }).detach();
-
-        ASSERT_EQ (finished.wait_for (std::chrono::seconds (10)), std::future_status::ready) << "state restore hangs";
+        ASSERT_TRUE (restoreWithin (p, stateBlock (xml), std::chrono::seconds (10))) << "state restore hangs";
         EXPECT_EQ (valuesOf (*p), before);
         delete p;
     }
@@ -379,6 +383,79 @@ TEST (SavedState, ProcessingInstructionsInsideTheDocumentAreRefusedWithoutHangin
     QuillfenAudioProcessor p;
     restore (p, stateBlock (declaration + "<Root SchemaVersion=\"1\"><Params Mix=\"0.25\"/></Root>"));
     EXPECT_FLOAT_EQ (p.mixParam->get(), 0.25f);
+}
+
+// JUCE's XML reader expands declared entities recursively and without a limit:
+// a self-referencing entity overflows the stack, nested ones take quadratic
+// time. Any declaration is refused before the reader sees the text.
+TEST (SavedState, DocumentTypeAndEntityDeclarationsAreRefused)
+{
+    const std::string selfReferencing = "<!DOCTYPE r [<!ENTITY a \"x&a;\">]><Root SchemaVersion=\"1\"><Params Mix=\"&a;\"/></Root>";
+    ASSERT_EQ (stateBlock (selfReferencing).getSize(), 92u);
+
+    const struct
+    {
+        const char* what;
+        std::string xml;
+    } cases[] = {
+        { "self-referencing entity", selfReferencing },
+        { "after the XML declaration", declaration + selfReferencing },
+        { "harmless entity used as a value",
+          "<!DOCTYPE r [<!ENTITY b \"0.25\">]><Root SchemaVersion=\"1\"><Params Mix=\"&b;\"/></Root>" },
+        { "harmless entity in a legacy list",
+          "<!DOCTYPE r [<!ENTITY b \"0.25\">]><Old><AllUserParam>1,3,&b;,0.5</AllUserParam></Old>" },
+        { "document type without entities", "<!DOCTYPE Root><Root SchemaVersion=\"1\"><Params Mix=\"0.25\"/></Root>" },
+        { "lower case", "<!doctype r [<!entity b \"0.25\">]><Root SchemaVersion=\"1\"><Params Mix=\"&b;\"/></Root>" },
+        { "mixed case entity keyword", "<!DOCTYPE r [<!EnTiTy b \"0.25\">]><Root SchemaVersion=\"1\"><Params Mix=\"&b;\"/></Root>" },
+        { "entity declaration inside the document",
+          "<Root SchemaVersion=\"1\"><!ENTITY b \"0.25\"><Params Mix=\"0.25\"/></Root>" },
+        { "external entity", "<!DOCTYPE r SYSTEM \"/etc/hostname\"><Root SchemaVersion=\"1\"><Params Mix=\"&x;\"/></Root>" },
+        // C0 BC is an overlong '<' that JUCE's reader decodes as one.
+        { "declaration behind an overlong '<'",
+          "\xc0\xbc!DOCTYPE r [\xc0\xbc!ENTITY a \"x&a;\">]><Root SchemaVersion=\"1\"><Params Mix=\"&a;\"/></Root>" },
+        { "overlong '<' in three bytes",
+          "\xe0\x80\xbc!DOCTYPE r [<!ENTITY a \"x&a;\">]><Root SchemaVersion=\"1\"><Params Mix=\"0.25\"/></Root>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto* p = new QuillfenAudioProcessor();
+        setBaseline (*p);
+        const auto before = valuesOf (*p);
+        ASSERT_TRUE (restoreWithin (p, stateBlock (c.xml), std::chrono::seconds (10))) << "state restore hangs";
+        EXPECT_EQ (valuesOf (*p), before);
+        delete p;
+    }
+
+    // Comments and characters of any length still load.
+    QuillfenAudioProcessor p;
+    restore (p, stateBlock (declaration + "<!-- saved --><Root SchemaVersion=\"1\"><Params Note=\"\xc3\xa9\xe0\xa4\x85\xf0\x9f\x8e\xb5\" Mix=\"0.25\"/></Root>"));
+    EXPECT_FLOAT_EQ (p.mixParam->get(), 0.25f);
+}
+
+// A megabyte of nested entity references would keep JUCE's reader busy for
+// minutes on the host's message thread; the refusal costs one scan.
+TEST (SavedState, LargeStateFullOfEntityReferencesIsRefusedQuickly)
+{
+    // The reader looks every reference up among all declared names.
+    std::string declarations, references;
+    int count = 0;
+    while (declarations.size() < 500000)
+        declarations += "<!ENTITY e" + std::to_string (count++) + " \"0\">";
+    while (references.size() < 500000)
+        references += "&e" + std::to_string (count - 1) + ";";
+    const std::string xml = "<!DOCTYPE r [" + declarations + "]><Root SchemaVersion=\"1\"><Params Mix=\"" + references
+                            + "\"/></Root>";
+
+    auto* p = new QuillfenAudioProcessor();
+    setBaseline (*p);
+    const auto before = valuesOf (*p);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE (restoreWithin (p, stateBlock (xml), std::chrono::seconds (10))) << "state restore takes too long";
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (1));
+    EXPECT_EQ (valuesOf (*p), before);
+    delete p;
 }
 
 // Exponents far beyond the double range read as infinity or zero, as any

@@ -27,7 +27,20 @@ void writeFile (const juce::File& dir, const char* name, const juce::MemoryBlock
     dir.getChildFile (name).replaceWithData (block.getData(), block.getSize());
 }
 
-// Seeds for an empty corpus: the default state and a state of the old list format.
+// A raw envelope around the text, as copyXmlToBinary writes it.
+juce::MemoryBlock envelope (const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out << text;
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+// Seeds for an empty corpus: the default state, a state of the old list
+// format, and states with markup the reader must survive (declarations,
+// entities, comments, character data).
 void writeSeeds (const juce::File& dir)
 {
     juce::MemoryBlock block;
@@ -39,6 +52,17 @@ void writeSeeds (const juce::File& dir)
     block.reset();
     juce::AudioProcessor::copyXmlToBinary (legacy, block);
     writeFile (dir, "legacy-state", block);
+
+    const char* const markup[][2] = {
+        { "entity-self-reference", R"(<!DOCTYPE r [<!ENTITY a "x&a;">]><Root SchemaVersion="1"><Params Mix="&a;"/></Root>)" },
+        { "entity-value", R"(<?xml version="1.0" encoding="UTF-8"?> <!DOCTYPE r [<!ENTITY b "0.25">]><Root SchemaVersion="1"><Params Mix="&b;" Air="&#48;.5"/></Root>)" },
+        { "entity-nested", R"(<!DOCTYPE r [<!ENTITY a "0.1"><!ENTITY b "&a;&a;"><!ENTITY % p "x">]><Old><AllUserParam>&b;,&a;</AllUserParam></Old>)" },
+        { "doctype-system", R"(<!DOCTYPE Root SYSTEM "state.dtd"><Root SchemaVersion="1"><Params Vowel1="&v;"/></Root>)" },
+        { "comment-cdata", R"(<!-- saved --><Root SchemaVersion="2"><Params Mix="0.25" Vowel2="&amp;3"/><AllUserParam><![CDATA[1,2]]></AllUserParam></Root>)" },
+    };
+
+    for (const auto& [name, text] : markup)
+        writeFile (dir, name, envelope (juce::String::fromUTF8 (text)));
 }
 } // namespace
 
