@@ -47,10 +47,10 @@ if ! skipped asan; then
     corpus="$build-asan/state-corpus"
     rm -rf "$corpus"
     mkdir -p "$corpus"
-    # The fuzzer writes its own seeds (the default state, an old-format state)
-    # into the empty corpus; the committed seeds hold hostile documents.
+    # The fuzzer seeds the empty corpus itself: the default state, an
+    # old-format state and documents with declarations, entities and comments.
     QUILLFEN_FUZZ_WRITE_SEEDS="$corpus" with_display "$build-asan/tools/fuzz/quillfen_state_fuzzer" \
-        "$corpus" "$root/tools/fuzz/seeds" -dict="$root/tools/fuzz/state.dict" \
+        "$corpus" -dict="$root/tools/fuzz/state.dict" \
         -max_total_time=60 -max_len=4096 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
         -artifact_prefix="$build-asan/"
     unset ASAN_OPTIONS UBSAN_OPTIONS

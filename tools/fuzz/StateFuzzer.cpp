@@ -100,8 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     processor->getStateInformation (second);
     check (first == second, "a saved state does not restore to itself");
 
-    // The refresh normally runs on the message thread; run it here and process.
-    processor->onParameterUpdate();
+    // The block applies whatever the state changed.
     juce::MidiBuffer midi;
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < audio->getNumSamples(); ++i)
