@@ -42,6 +42,21 @@ std::unique_ptr<HostedEditor> openEditor (PluginHost& host)
     return editor;
 }
 
+// The plug-in's window once it looks as wanted: windows of other tests on
+// the same display may cover it for a while. The last capture otherwise.
+template <typename Condition>
+juce::Image captureWhen (HostedEditor& hosted, Condition&& isAsWanted, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    auto image = hosted.capture();
+    while (! isAsWanted (image) && juce::Time::getMillisecondCounter() < end)
+    {
+        runMessageLoop (100);
+        image = hosted.capture();
+    }
+    return image;
+}
+
 // The source tree the bundle was built from, read from the build's cache.
 juce::File sourceTree()
 {
@@ -202,7 +217,8 @@ TEST (Editor, OpensAtItsFixedSizeAndRefusesAHostResize)
     EXPECT_EQ (host->instance().getActiveEditor(), &hosted->editor());
 
     // It paints its background: the dark panel between the coloured strips.
-    const auto image = hosted->capture();
+    const auto isPanel = [] (juce::Colour c) { return std::abs (c.getRed() - 51) <= 3 && std::abs (c.getBlue() - 51) <= 3; };
+    const auto image = captureWhen (*hosted, [&] (const juce::Image& i) { return isPanel (i.getPixelAt (50, 240)); });
     ASSERT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, editorWidth, editorHeight));
     const auto panel = image.getPixelAt (50, 240);
     EXPECT_NEAR (panel.getRed(), 51, 3);
@@ -232,10 +248,13 @@ TEST (Editor, TooltipLineNamesTheVst3WrapperAndThePlatform)
     auto hosted = openEditor (*host);
     ASSERT_NE (hosted, nullptr);
 
-    const auto shown = hosted->capture().getClippedImage (tooltipLine);
+    const auto reference = renderer.render (defaultTooltip ("VST3"));
+    const auto shown = captureWhen (*hosted, [&] (const juce::Image& i)
+                                    { return meanDifference (i.getClippedImage (tooltipLine), reference) < 1.0; })
+                           .getClippedImage (tooltipLine);
     ASSERT_EQ (shown.getWidth(), tooltipLine.getWidth());
 
-    const auto expected = meanDifference (shown, renderer.render (defaultTooltip ("VST3")));
+    const auto expected = meanDifference (shown, reference);
     EXPECT_LT (expected, 1.0) << "the line doesn't show \"" << defaultTooltip ("VST3") << "\"";
 
     // Texts a wrong wrapper type or platform would give are told apart.

@@ -610,6 +610,12 @@ std::unique_ptr<HostedEditor> HostedEditor::open (PluginHost& host, juce::String
         return nullptr;
     }
 
+    if (host.instance().getActiveEditor() != nullptr)
+    {
+        error = "an editor is open already";
+        return nullptr;
+    }
+
     if (! host.instance().hasEditor())
     {
         error = "the plug-in reports no editor";
@@ -668,6 +674,10 @@ juce::Rectangle<int> HostedEditor::viewBounds() const
 juce::Image HostedEditor::capture() const
 {
    #if JUCE_LINUX || JUCE_BSD
+    // The screen holds only what is on top: bring the window up and let the
+    // plug-in repaint what was covered.
+    hostEditor->toFront (false);
+    runMessageLoop (50);
     return X11::get().capture ((::Window) pluginWindow());
    #else
     return {};

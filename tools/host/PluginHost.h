@@ -183,7 +183,8 @@ public:
     juce::AudioProcessorEditor& editor() { return *hostEditor; }
 
     // The plug-in's own native window, as the window system sees it: its size
-    // (empty until the plug-in has attached one) and its pixels on screen.
+    // (empty until the plug-in has attached one) and its pixels on screen,
+    // taken after raising the window (another one may still have covered it).
     juce::Rectangle<int> viewBounds() const;
     juce::Image capture() const;
 
