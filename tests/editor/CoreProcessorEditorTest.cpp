@@ -153,6 +153,8 @@ TEST (CoreProcessorEditor, RegisteredForExactlyItsLifetime)
         processor.setParameterValue (processor.steps, 3 + round);
         EXPECT_EQ (deliver (processor), (CallLog { "second", firstName, "processor" }));
 
+        // Closed as a plug-in wrapper closes it: the processor is told first.
+        processor.editorBeingDeleted (first.get());
         first.reset();
         EXPECT_EQ (processor.getActiveEditor(), nullptr);
         processor.setParameterValue (processor.mix, 0.1f * (float) (round + 1));

@@ -42,6 +42,16 @@ public:
         release (p);
     }
 
+    // A click with keys held (Alt, Shift, ...). JUCE takes the keys of a
+    // mouse event from its keyboard state, not from the pointer event.
+    void clickWithKeys (juce::Point<float> p, juce::ModifierKeys keys)
+    {
+        const auto saved = juce::ModifierKeys::currentModifiers;
+        juce::ModifierKeys::currentModifiers = keys.withoutMouseButtons();
+        click (p);
+        juce::ModifierKeys::currentModifiers = saved;
+    }
+
     void doubleClick (juce::Point<float> p)
     {
         click (p);

@@ -812,3 +812,197 @@ TEST_F (EditorTest, PaintsTheBackgroundAndSavesASnapshot)
     ASSERT_TRUE (stream.openedOk());
     EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
 }
+
+namespace
+{
+// What the host heard, one letter per event ('b'egin, 'v'alue, 'e'nd); an
+// event on any other parameter shows as '?'.
+std::string eventsOn (const HostLog& log, const juce::AudioProcessorParameter& parameter)
+{
+    std::string kinds;
+    for (const auto& e : log.events)
+        kinds += e.index == parameter.getParameterIndex() ? e.kind : '?';
+    return kinds;
+}
+
+float plainValue (const juce::RangedAudioParameter& parameter)
+{
+    return parameter.convertFrom0to1 (parameter.getValue());
+}
+} // namespace
+
+TEST_F (EditorWindowTest, AltClickReturnsEachKnobToItsDefaultInOneGesture)
+{
+    for (const auto& row : readoutTable)
+    {
+        SCOPED_TRACE (row.slider);
+        auto& slider = get<Readout> (row.slider);
+        auto* parameter = parameterOf (processor, row.slider);
+        ASSERT_NE (parameter, nullptr);
+
+        const auto away = row.minimum + 0.73 * (row.maximum - row.minimum);
+        hostSet (parameter, (float) away);
+        pump (30);
+        ASSERT_NEAR (slider.getValue(), away, 0.006);
+        log.events.clear();
+
+        const auto centre = centreOf (row.slider);
+        window.moveTo (centre);
+        window.clickWithKeys (centre, juce::ModifierKeys::altModifier);
+
+        EXPECT_DOUBLE_EQ (slider.getValue(), row.doubleClickValue);
+        EXPECT_NEAR (plainValue (*parameter), row.doubleClickValue, 1e-3);
+        EXPECT_EQ (eventsOn (log, *parameter), "bve");
+        window.moveOutside();
+    }
+
+    // Without Alt a click on a knob doesn't reset it.
+    auto& mix = get<Readout> ("Mix Slider");
+    hostSet (processor.mixParam, 0.25f);
+    pump (30);
+    window.moveTo (centreOf ("Mix Slider"));
+    window.click (centreOf ("Mix Slider"));
+    EXPECT_NEAR (mix.getValue(), 0.25, 1e-6);
+    EXPECT_NEAR (processor.mixParam->get(), 0.25f, 1e-6);
+}
+
+class TempoButtonsTest : public EditorWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorWindowTest::SetUp();
+        hostSet (processor.mod1TempoSyncParam, 1.0f);
+        pump();
+        log.events.clear();
+    }
+
+    // The "+" or "-" of a tempo slider, in window coordinates.
+    juce::Point<float> button (const juce::String& slider, const juce::String& sign)
+    {
+        auto& s = get<juce::Slider> (slider);
+        for (auto* c : s.getChildren())
+            if (auto* b = dynamic_cast<juce::Button*> (c); b != nullptr && b->getButtonText() == sign)
+                return (s.getPosition() + b->getBounds().getCentre()).toFloat();
+
+        ADD_FAILURE() << "no " << sign << " button on " << slider;
+        return {};
+    }
+
+    void clickOn (juce::Point<float> p, juce::ModifierKeys keys = {})
+    {
+        window.moveTo (p);
+        window.clickWithKeys (p, keys);
+        // Apart in time, so that no two clicks pair into a double click.
+        window.moveOutside();
+        pump (10);
+    }
+};
+
+TEST_F (TempoButtonsTest, EachClickStepsItsParameterByOneInsideAGesture)
+{
+    struct Case
+    {
+        const char* slider;
+        juce::AudioParameterInt* parameter;
+        int maximum;
+    };
+
+    for (const auto& c : { Case { "MOD 1 Tempo Numer Slider", processor.mod1TempoNumeratorParam, 4 },
+                           Case { "MOD 1 Tempo Denom Slider", processor.mod1TempoDenominatorParam, 32 } })
+    {
+        SCOPED_TRACE (c.slider);
+        auto& slider = get<juce::Slider> (c.slider);
+        const auto plus = button (c.slider, "+"), minus = button (c.slider, "-");
+
+        hostSet (c.parameter, 2.0f);
+        pump (30);
+        log.events.clear();
+
+        clickOn (plus);
+        EXPECT_DOUBLE_EQ (slider.getValue(), 3.0);
+        EXPECT_EQ (c.parameter->get(), 3);
+        EXPECT_EQ (eventsOn (log, *c.parameter), "bve");
+
+        log.events.clear();
+        clickOn (minus);
+        clickOn (minus);
+        EXPECT_EQ (c.parameter->get(), 1);
+        EXPECT_EQ (eventsOn (log, *c.parameter), "bvebve");
+
+        // At the bottom of the range: a gesture, but nothing written.
+        log.events.clear();
+        clickOn (minus);
+        EXPECT_EQ (c.parameter->get(), 1);
+        EXPECT_EQ (eventsOn (log, *c.parameter), "be");
+
+        // Alt is no reset here: the tempo sliders have no default to return to.
+        log.events.clear();
+        clickOn (plus, juce::ModifierKeys::altModifier);
+        EXPECT_EQ (c.parameter->get(), 2);
+        EXPECT_EQ (eventsOn (log, *c.parameter), "bve");
+
+        // At the top of the slider's range "+" writes nothing more.
+        hostSet (c.parameter, (float) c.maximum);
+        pump (30);
+        log.events.clear();
+        clickOn (plus);
+        EXPECT_EQ (c.parameter->get(), c.maximum);
+        EXPECT_EQ (eventsOn (log, *c.parameter), "be");
+    }
+
+    // A host value above the numerator slider's 4 shows as 4 and survives "+".
+    hostSet (processor.mod1TempoNumeratorParam, 12.0f);
+    pump (30);
+    log.events.clear();
+    clickOn (button ("MOD 1 Tempo Numer Slider", "+"));
+    EXPECT_EQ (processor.mod1TempoNumeratorParam->get(), 12);
+    EXPECT_EQ (eventsOn (log, *processor.mod1TempoNumeratorParam), "be");
+}
+
+TEST_F (TempoButtonsTest, DraggingUpOnTheButtonsIsOneGestureOfWholeSteps)
+{
+    auto& slider = get<juce::Slider> ("MOD 1 Tempo Denom Slider");
+    auto* parameter = processor.mod1TempoDenominatorParam;
+    hostSet (parameter, 4.0f);
+    pump (30);
+    log.events.clear();
+
+    auto p = button ("MOD 1 Tempo Denom Slider", "+");
+    window.moveTo (p);
+    window.press (p);
+    for (int step = 0; step < 12; ++step)
+    {
+        p.y -= 8.0f;
+        window.dragTo (p);
+    }
+    window.release (p);
+    window.moveOutside();
+
+    const auto kinds = eventsOn (log, *parameter);
+    ASSERT_GE (kinds.size(), 3u);
+    EXPECT_EQ (kinds.front(), 'b');
+    EXPECT_EQ (kinds.back(), 'e');
+    EXPECT_EQ (kinds.find_first_not_of ('v', 1), kinds.size() - 1) << kinds;
+
+    EXPECT_GT (slider.getValue(), 4.0);
+    EXPECT_LE (slider.getValue(), 32.0);
+    EXPECT_EQ (slider.getValue(), std::round (slider.getValue()));
+    EXPECT_EQ (parameter->get(), (int) slider.getValue());
+
+    // Dragging down again walks it back, no lower than 1.
+    log.events.clear();
+    p = button ("MOD 1 Tempo Denom Slider", "-");
+    window.moveTo (p);
+    window.press (p);
+    for (int step = 0; step < 40; ++step)
+    {
+        p.y += 8.0f;
+        window.dragTo (p);
+    }
+    window.release (p);
+    EXPECT_DOUBLE_EQ (slider.getValue(), 1.0);
+    EXPECT_EQ (parameter->get(), 1);
+    EXPECT_EQ (eventsOn (log, *parameter).front(), 'b');
+    EXPECT_EQ (eventsOn (log, *parameter).back(), 'e');
+}

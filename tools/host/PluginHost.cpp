@@ -424,3 +424,282 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, d
     return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
 }
 } // namespace QuillfenHost
+
+//==============================================================================
+// Editors. The plug-in draws into a native window of its own, in its own copy
+// of JUCE; the host reaches that window only through the window system.
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#if JUCE_LINUX || JUCE_BSD
+ #include <cstdio>
+ #include <dlfcn.h>
+ #include <X11/Xlib.h>
+ #include <X11/Xutil.h>
+#endif
+
+namespace juce
+{
+// JUCE's own message pump (what runDispatchLoopUntil runs), which this
+// library's module settings leave undeclared.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace QuillfenHost
+{
+void runMessageLoop (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+#if JUCE_LINUX || JUCE_BSD
+namespace
+{
+// A connection of the host's own to the X server, through libX11 loaded at run
+// time as JUCE loads it.
+struct X11
+{
+    X11()
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            return;
+
+        library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+        if (library == nullptr)
+            return;
+
+        // As a DAW's main program does before anything else touches Xlib: the
+        // plug-in's JUCE doesn't, as it isn't the application.
+        if (auto initThreads = reinterpret_cast<int (*)()> (dlsym (library, "XInitThreads")))
+            initThreads();
+
+        // Xlib's own handler ends the process on any error, and neither the
+        // host's JUCE nor the plug-in's installs one when not an application.
+        if (auto setErrorHandler = reinterpret_cast<XErrorHandler (*) (XErrorHandler)> (dlsym (library, "XSetErrorHandler")))
+            setErrorHandler (logError);
+
+        openDisplay = reinterpret_cast<decltype (openDisplay)> (dlsym (library, "XOpenDisplay"));
+        internAtom = reinterpret_cast<decltype (internAtom)> (dlsym (library, "XInternAtom"));
+        queryTree = reinterpret_cast<decltype (queryTree)> (dlsym (library, "XQueryTree"));
+        getWindowAttributes = reinterpret_cast<decltype (getWindowAttributes)> (dlsym (library, "XGetWindowAttributes"));
+        getImage = reinterpret_cast<decltype (getImage)> (dlsym (library, "XGetImage"));
+        freeData = reinterpret_cast<decltype (freeData)> (dlsym (library, "XFree"));
+        sync = reinterpret_cast<decltype (sync)> (dlsym (library, "XSync"));
+
+        if (openDisplay == nullptr || internAtom == nullptr || queryTree == nullptr || getWindowAttributes == nullptr
+            || getImage == nullptr || freeData == nullptr || sync == nullptr)
+            return;
+
+        display = openDisplay (nullptr);
+
+        // JUCE only looks the window-manager atoms up, and a bare server (Xvfb
+        // without a window manager) has none: its first window then fails.
+        // This connection stays open so that the server keeps them.
+        if (display != nullptr)
+            for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
+                                "WM_CHANGE_STATE", "WM_STATE" })
+                internAtom (display, name, False);
+    }
+
+    // Editors closing race with the window system (a window asked about just
+    // after it went): reported, not fatal. Only the first few are printed.
+    static int logError (Display*, XErrorEvent* event)
+    {
+        static std::atomic<int> count { 0 };
+        if (++count <= 3)
+            std::fprintf (stderr, "X error %d, request %d.%d, resource 0x%lx\n", (int) event->error_code,
+                      (int) event->request_code, (int) event->minor_code, (unsigned long) event->resourceid);
+        return 0;
+    }
+
+    static X11& get()
+    {
+        static X11 instance;
+        return instance;
+    }
+
+    // The first child window of a window, or 0.
+    ::Window firstChild (::Window parent) const
+    {
+        if (display == nullptr || parent == 0)
+            return 0;
+
+        ::Window root = 0, parentOut = 0, *children = nullptr;
+        unsigned int count = 0;
+        sync (display, False);
+        if (queryTree (display, parent, &root, &parentOut, &children, &count) == 0)
+            return 0;
+
+        const auto first = count > 0 ? children[0] : 0;
+        if (children != nullptr)
+            freeData (children);
+        return first;
+    }
+
+    bool attributes (::Window window, XWindowAttributes& result) const
+    {
+        return display != nullptr && window != 0 && getWindowAttributes (display, window, &result) != 0;
+    }
+
+    juce::Image capture (::Window window) const
+    {
+        XWindowAttributes attr {};
+        if (! attributes (window, attr) || attr.map_state != IsViewable)
+            return {};
+
+        auto* image = getImage (display, window, 0, 0, (unsigned int) attr.width, (unsigned int) attr.height,
+                                AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return {};
+
+        const auto channel = [] (unsigned long pixel, unsigned long mask) -> juce::uint8
+        {
+            if (mask == 0)
+                return 0;
+            int shift = 0;
+            while (((mask >> shift) & 1) == 0)
+                ++shift;
+            const auto max = (double) (mask >> shift);
+            return (juce::uint8) juce::roundToInt ((double) ((pixel & mask) >> shift) * 255.0 / max);
+        };
+
+        juce::Image result (juce::Image::RGB, attr.width, attr.height, false);
+        for (int y = 0; y < attr.height; ++y)
+            for (int x = 0; x < attr.width; ++x)
+            {
+                const auto pixel = XGetPixel (image, x, y);
+                result.setPixelAt (x, y, juce::Colour (channel (pixel, image->red_mask),
+                                                       channel (pixel, image->green_mask),
+                                                       channel (pixel, image->blue_mask)));
+            }
+
+        XDestroyImage (image);
+        return result;
+    }
+
+    void* library = nullptr;
+    Display* display = nullptr;
+    Display* (*openDisplay) (const char*) = nullptr;
+    Atom (*internAtom) (Display*, const char*, int) = nullptr;
+    Status (*queryTree) (Display*, ::Window, ::Window*, ::Window*, ::Window**, unsigned int*) = nullptr;
+    Status (*getWindowAttributes) (Display*, ::Window, XWindowAttributes*) = nullptr;
+    XImage* (*getImage) (Display*, Drawable, int, int, unsigned int, unsigned int, unsigned long, int) = nullptr;
+    int (*freeData) (void*) = nullptr;
+    int (*sync) (Display*, int) = nullptr;
+};
+} // namespace
+#endif
+
+bool prepareDisplay()
+{
+   #if JUCE_LINUX || JUCE_BSD
+    return X11::get().display != nullptr;
+   #else
+    return true;
+   #endif
+}
+
+std::unique_ptr<HostedEditor> HostedEditor::open (PluginHost& host, juce::String& error)
+{
+    if (! prepareDisplay())
+    {
+        error = "no display";
+        return nullptr;
+    }
+
+    if (host.instance().getActiveEditor() != nullptr)
+    {
+        error = "an editor is open already";
+        return nullptr;
+    }
+
+    if (! host.instance().hasEditor())
+    {
+        error = "the plug-in reports no editor";
+        return nullptr;
+    }
+
+    std::unique_ptr<HostedEditor> result (new HostedEditor());
+    result->hostEditor.reset (host.instance().createEditorIfNeeded());
+
+    if (result->hostEditor == nullptr)
+    {
+        error = "the plug-in created no editor";
+        return nullptr;
+    }
+
+    // As a DAW does: a top-level window with the editor as its content. The
+    // host editor attaches the plug-in's view when it becomes visible.
+    auto& e = *result->hostEditor;
+    e.setTopLeftPosition (60, 60);
+    e.addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowHasCloseButton);
+    e.setVisible (true);
+    return result;
+}
+
+HostedEditor::~HostedEditor()
+{
+    if (hostEditor == nullptr)
+        return;
+
+    hostEditor->setVisible (false);
+    hostEditor->removeFromDesktop();
+    // The host's editor tells the plug-in (removed, editorBeingDeleted) itself.
+    hostEditor.reset();
+}
+
+unsigned long HostedEditor::pluginWindow() const
+{
+   #if JUCE_LINUX || JUCE_BSD
+    for (auto* child : hostEditor->getChildren())
+        if (auto* embedded = dynamic_cast<juce::XEmbedComponent*> (child))
+            return X11::get().firstChild ((::Window) embedded->getHostWindowID());
+   #endif
+    return 0;
+}
+
+juce::Rectangle<int> HostedEditor::viewBounds() const
+{
+   #if JUCE_LINUX || JUCE_BSD
+    XWindowAttributes attr {};
+    if (X11::get().attributes ((::Window) pluginWindow(), attr))
+        return { attr.x, attr.y, attr.width, attr.height };
+   #endif
+    return {};
+}
+
+juce::Image HostedEditor::capture() const
+{
+   #if JUCE_LINUX || JUCE_BSD
+    // The screen holds only what is on top: bring the window up and let the
+    // plug-in repaint what was covered.
+    hostEditor->toFront (false);
+    runMessageLoop (50);
+    return X11::get().capture ((::Window) pluginWindow());
+   #else
+    return {};
+   #endif
+}
+
+bool HostedEditor::waitUntilShown (int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        runMessageLoop (20);
+
+        if (capture().isValid())
+        {
+            // Let it paint what it has just been shown with.
+            runMessageLoop (200);
+            return true;
+        }
+    }
+
+    return false;
+}
+} // namespace QuillfenHost

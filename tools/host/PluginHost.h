@@ -153,3 +153,48 @@ float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<
 
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bitsPerSample = 24);
 } // namespace QuillfenHost
+
+namespace QuillfenHost
+{
+// Runs the host's message loop for a while. While an editor is open the
+// plug-in's GUI runs in this loop (the host's run loop), not on a thread of
+// its own.
+void runMessageLoop (int milliseconds);
+
+// Makes the X server ready for JUCE's windows, in the host and in the
+// plug-in's own copy of JUCE: call before the first plug-in is loaded. Returns
+// false when there is no display. (Elsewhere it does nothing.)
+bool prepareDisplay();
+
+// The plug-in's editor as a DAW shows it: created through the hosted
+// instance (createEditorIfNeeded), put on the desktop in a window of its own
+// and its view attached there. Closing deletes the host's editor, which tells
+// the plug-in. Message thread only.
+class HostedEditor
+{
+public:
+    ~HostedEditor();
+
+    // Returns nullptr and fills error when the plug-in has no editor or no
+    // display is available.
+    static std::unique_ptr<HostedEditor> open (PluginHost& host, juce::String& error);
+
+    // The host's side: a component that wraps the plug-in's native window.
+    juce::AudioProcessorEditor& editor() { return *hostEditor; }
+
+    // The plug-in's own native window, as the window system sees it: its size
+    // (empty until the plug-in has attached one) and its pixels on screen,
+    // taken after raising the window (another one may still have covered it).
+    juce::Rectangle<int> viewBounds() const;
+    juce::Image capture() const;
+
+    // Runs the message loop until the plug-in's window is shown and painted.
+    bool waitUntilShown (int timeoutMs = 5000);
+
+private:
+    HostedEditor() = default;
+    unsigned long pluginWindow() const;
+
+    std::unique_ptr<juce::AudioProcessorEditor> hostEditor;
+};
+} // namespace QuillfenHost
