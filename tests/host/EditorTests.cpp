@@ -57,22 +57,10 @@ juce::Image captureWhen (HostedEditor& hosted, Condition&& isAsWanted, int timeo
     return image;
 }
 
-// The source tree the bundle was built from, read from the build's cache.
+// The source tree the bundle was built from.
 juce::File sourceTree()
 {
-    for (auto dir = bundle().getParentDirectory(); dir.getParentDirectory() != dir; dir = dir.getParentDirectory())
-    {
-        const auto cache = dir.getChildFile ("CMakeCache.txt");
-        if (! cache.existsAsFile())
-            continue;
-
-        juce::StringArray lines;
-        cache.readLines (lines);
-        for (const auto& line : lines)
-            if (line.startsWith ("CMAKE_HOME_DIRECTORY:"))
-                return juce::File (line.fromFirstOccurrenceOf ("=", false, false).trim());
-    }
-    return {};
+    return juce::File (QUILLFEN_SOURCE_DIR);
 }
 
 // Draws every font in the plug-in's typeface, as its default look does.

@@ -437,22 +437,12 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, d
  #include <X11/Xutil.h>
 #endif
 
-namespace juce
-{
-// JUCE's own message pump (what runDispatchLoopUntil runs), which this
-// library's module settings leave undeclared.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace QuillfenHost
 {
 void runMessageLoop (int milliseconds)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
 #if JUCE_LINUX || JUCE_BSD
