@@ -13,7 +13,7 @@ cmake --build "$build" -j"$(nproc)"
 # The plug-in loads JUCE's GUI code: give it a display when there is none.
 with_display() {
     if [ -z "${DISPLAY:-}" ]; then
-        xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+        xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$@"
     else
         "$@"
     fi

@@ -22,7 +22,7 @@ skipped() {
 # Editor and host tests open windows: give them a display when there is none.
 with_display() {
     if [ -z "${DISPLAY:-}" ]; then
-        xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+        xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$@"
     else
         "$@"
     fi
@@ -36,7 +36,7 @@ with_display ctest --test-dir "$build" --output-on-failure -j"$jobs"
 if ! skipped asan; then
     phase "clang, JUCE assertions, AddressSanitizer + UBSan: all test suites"
     CC=clang CXX=clang++ cmake -S "$root" -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-        -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+        -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
         -DQUILLFEN_SANITIZER=address,undefined -DQUILLFEN_JUCE_ASSERTIONS=ON -DQUILLFEN_FUZZ=ON
     cmake --build "$build-asan" --target quillfen_all_tests quillfen_state_fuzzer -j"$jobs"
     export ASAN_OPTIONS="detect_leaks=0:strict_string_checks=1:detect_stack_use_after_return=1"
@@ -59,6 +59,7 @@ fi
 if ! skipped tsan; then
     phase "ThreadSanitizer, processor concurrency"
     cmake -S "$root" -B "$build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
         -DQUILLFEN_SANITIZER=thread -DQUILLFEN_BUILD_TOOLS=OFF
     cmake --build "$build-tsan" --target quillfen_plugin_tests -j"$jobs"
     log="$build-tsan/concurrency.log"
