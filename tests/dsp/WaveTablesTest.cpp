@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -79,8 +80,11 @@ TEST (WaveTables, OneContiguousInstanceSharedByAllThreads)
     for (auto* p : seen)
         EXPECT_EQ (p, &tables);
 
-    EXPECT_EQ (static_cast<const void*> (&tables), static_cast<const void*> (tables.sineTable));
-    EXPECT_EQ (tables.squareTable, tables.sineTable + 2000);
-    EXPECT_EQ (tables.sawTable, tables.sineTable + 4000);
-    EXPECT_EQ (tables.sidechainTable, tables.sineTable + 6000);
+    // Addresses as numbers: pointer arithmetic past the first table is undefined.
+    const auto address = [] (const void* p) { return reinterpret_cast<std::uintptr_t> (p); };
+    const auto tableBytes = 2000 * sizeof (double);
+    EXPECT_EQ (address (&tables), address (tables.sineTable));
+    EXPECT_EQ (address (tables.squareTable), address (tables.sineTable) + tableBytes);
+    EXPECT_EQ (address (tables.sawTable), address (tables.sineTable) + 2 * tableBytes);
+    EXPECT_EQ (address (tables.sidechainTable), address (tables.sineTable) + 3 * tableBytes);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "JuceAssertions.h"
+
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -186,8 +188,12 @@ TEST (WaveViewer, CurveColourComesFromTheComponentOrItsLookAndFeel)
     const auto colourAt = [] (const juce::Image& image) { return image.getPixelAt (100, height / 2).getARGB(); };
 
     {
-        WaveViewer viewer; // no colour anywhere: black
+        // JUCE asserts when a colour is set nowhere, and draws black.
+        QuillfenTest::ScopedExpectedJuceAssertions expectedAssertions;
+        WaveViewer viewer;
         EXPECT_EQ (colourAt (paintViewer (flat, viewer)), 0xff000000u);
+        if (QuillfenTest::juceAssertionsAreOn())
+            EXPECT_GE (expectedAssertions.count(), 1);
     }
     {
         juce::LookAndFeel_V4 lookAndFeel;
