@@ -118,6 +118,7 @@ public:
     // short silent block, as a playing DAW would, and gives the plug-in time to
     // refresh. The next prepare() still starts from a reset state.
     void applyParameterChanges (int settleMilliseconds = 60);
+    // Waits; on Windows, on the message thread, delivers messages meanwhile.
     static void settle (int milliseconds = 60);
 
 private:
