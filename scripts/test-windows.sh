@@ -70,4 +70,5 @@ cmake --build "$build" -j"$jobs" --target Quillfen_VST3 quillfen_host_cli \
 
 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --under-display
 
-phase "Windows phase passed in $(( $(date +%s) - start )) s"
+phase "Windows phase passed in $(( $(date +%s) - start )) s wall; CPU time of this script and its children (user, system):"
+times

@@ -44,8 +44,12 @@ fetch_source() { # <source package> -> prints the unpacked directory
 cross_build() { # <source dir> <build dir> <target> [cmake options...]: configures and builds one target
     local src=$1 build=$2 target=$3
     shift 3
+    local launcher=()
+    if command -v ccache >/dev/null; then
+        launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
     cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -Wno-dev "$@" >/dev/null
+        "${launcher[@]}" -Wno-dev "$@" >/dev/null
     cmake --build "$build" -j"$jobs" --target "$target" >/dev/null
 }
 
