@@ -5,12 +5,15 @@
 # mingw-w64 in Release, and runs the suites and a render through the bundle
 # under wine on a virtual display.
 #   QUILLFEN_WINDOWS_BUILD_DIR  build tree (default build-windows)
+#   QUILLFEN_WINDOWS_SUITES     test suites to build and run (default: all of
+#                               "dsp lookandfeel plugin editor host")
 #   QUILLFEN_JOBS               parallel jobs (default: the number of cores)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${QUILLFEN_WINDOWS_BUILD_DIR:-$root/build-windows}"
 jobs="${QUILLFEN_JOBS:-$(nproc)}"
 export QUILLFEN_JOBS="$jobs"
+read -r -a suites <<< "${QUILLFEN_WINDOWS_SUITES:-dsp lookandfeel plugin editor host}"
 
 phase() { printf '\n==== %s ====\n' "$*"; }
 
@@ -28,8 +31,10 @@ if [ "${1:-}" = "--under-display" ]; then
     "$root/scripts/windows-run.sh" cmd /c exit
 
     status=0
-    phase "Test suites under wine"
-    ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 600 || status=$?
+    for suite in "${suites[@]}"; do
+        phase "$suite tests under wine"
+        ctest --test-dir "$build/tests/$suite" --output-on-failure -j"$jobs" --timeout 600 || status=1
+    done
 
     phase "Render through the Windows bundle"
     bundle="$build/plugin/Quillfen_artefacts/Release/VST3/Quillfen.vst3"
@@ -65,8 +70,11 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DJUCE_DIR="$(dirname "$(find /usr/lib -path '*/cmake/JUCE-*/JUCEConfig.cmake' | head -n1)")" \
     -DQUILLFEN_WINDOWS_DEPS="$build/deps"
-cmake --build "$build" -j"$jobs" --target Quillfen_VST3 quillfen_host_cli \
-    quillfen_dsp_tests quillfen_lookandfeel_tests quillfen_plugin_tests quillfen_editor_tests quillfen_host_tests
+targets=(Quillfen_VST3 quillfen_host_cli)
+for suite in "${suites[@]}"; do
+    targets+=("quillfen_${suite}_tests")
+done
+cmake --build "$build" -j"$jobs" --target "${targets[@]}"
 
 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --under-display
 
