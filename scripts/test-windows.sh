@@ -22,12 +22,14 @@ if [ "${1:-}" = "--under-display" ]; then
     export WINEPREFIX="$build/wineprefix"
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml="
+    mkdir -p "$WINEPREFIX"
+    # One persistent wine server for the prefix's set-up and every test
+    # program, started up front (a server still running for it serves as well).
+    wineserver -p || true
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         phase "wine prefix"
         wineboot -i >/dev/null 2>&1 </dev/null || true
     fi
-    # One persistent wine server for every test program, started up front.
-    wineserver -p
     "$root/scripts/windows-run.sh" cmd /c exit
 
     status=0
