@@ -33,7 +33,7 @@ bool eventually (Condition&& condition, int timeoutMs = 5000)
             return true;
         if (std::chrono::steady_clock::now() > end)
             return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        PluginHost::settle (10);
     }
 }
 

@@ -26,12 +26,23 @@ TEST (Identity, FactoryReportsVendorContactsAndUnicodeFlag)
     const auto& f = factory();
     ASSERT_TRUE (f.loaded) << f.error;
 
-    // Linux modules export these three; InitDll/ExitDll are the Windows entry points.
     EXPECT_TRUE (f.exportsGetPluginFactory);
+   #if JUCE_WINDOWS
+    // Windows modules: InitDll/ExitDll, and the DLL's own name in its export table.
+    EXPECT_TRUE (f.exportsInitDll);
+    EXPECT_TRUE (f.exportsExitDll);
+    EXPECT_FALSE (f.exportsModuleEntry);
+    EXPECT_FALSE (f.exportsModuleExit);
+    EXPECT_EQ (f.exportName, "Quillfen.vst3");
+    EXPECT_EQ (f.binary.getFileName(), "Quillfen.vst3");
+    EXPECT_EQ (f.binary.getParentDirectory().getFileName(), "x86_64-win");
+   #else
+    // Linux modules export these three; InitDll/ExitDll are the Windows entry points.
     EXPECT_TRUE (f.exportsModuleEntry);
     EXPECT_TRUE (f.exportsModuleExit);
     EXPECT_FALSE (f.exportsInitDll);
     EXPECT_FALSE (f.exportsExitDll);
+   #endif
 
     EXPECT_EQ (f.vendor, "Copper Lantern Audio");
     EXPECT_TRUE (f.url.startsWith ("https://")) << f.url;
@@ -73,6 +84,28 @@ TEST (Identity, ClassRecordsDifferOnlyInIdAndCategory)
         EXPECT_EQ (c.cardinality, 0x7FFFFFFF);
         EXPECT_EQ (c.classFlags, 0u);
     }
+}
+
+// The 16 bytes as the module stores them: COM order on Windows (word 1 and the
+// halves of word 2 little-endian), each word big-endian elsewhere. The codes
+// read in order in bytes 9 to 16 on both.
+TEST (Identity, ClassIdBytesAreInThePlatformsOrder)
+{
+    const auto& f = factory();
+    ASSERT_TRUE (f.loaded) << f.error;
+    ASSERT_EQ (f.classes.size(), 2u);
+
+    using Bytes = std::array<std::uint8_t, 16>;
+   #if JUCE_WINDOWS
+    const Bytes component  { 0x01, 0xEF, 0xCD, 0xAB, 0x82, 0x91, 0xEB, 0xFA, 'C', 'L', 'a', 'n', 'Q', 'l', 'f', 'n' };
+    const Bytes controller { 0x01, 0xEF, 0xCD, 0xAB, 0x34, 0x12, 0xCD, 0xAB, 'C', 'L', 'a', 'n', 'Q', 'l', 'f', 'n' };
+   #else
+    const Bytes component  { 0xAB, 0xCD, 0xEF, 0x01, 0x91, 0x82, 0xFA, 0xEB, 'C', 'L', 'a', 'n', 'Q', 'l', 'f', 'n' };
+    const Bytes controller { 0xAB, 0xCD, 0xEF, 0x01, 0x12, 0x34, 0xAB, 0xCD, 'C', 'L', 'a', 'n', 'Q', 'l', 'f', 'n' };
+   #endif
+    const auto hex = [] (const Bytes& b) { return juce::String::toHexString (b.data(), (int) b.size()); };
+    EXPECT_EQ (hex (f.classes[0].cidBytes), hex (component));
+    EXPECT_EQ (hex (f.classes[1].cidBytes), hex (controller));
 }
 
 TEST (Identity, HostSeesAnAudioEffectWithOneNamedProgram)

@@ -8,6 +8,14 @@ using namespace lnftest;
 
 namespace
 {
+// The name JUCE gives the embedded face: FreeType reports the family, Windows
+// the full name.
+#if JUCE_WINDOWS
+constexpr const char* embeddedFaceName = "Montserrat Regular";
+#else
+constexpr const char* embeddedFaceName = "Montserrat";
+#endif
+
 // The editor's position slider: 184 x 24, so the framework passes x 9, y 0, width 166,
 // height 24; value 0.5 puts the thumb at 92.
 struct PositionSlider
@@ -285,7 +293,7 @@ TEST (QuillfenFont, EmbeddedTypefaceForEveryFont)
     const auto other = lf.getTypefaceForFont (juce::Font ("Courier New", 30.0f, juce::Font::bold | juce::Font::italic));
     ASSERT_NE (plain, nullptr);
     EXPECT_EQ (plain, other);
-    EXPECT_EQ (plain->getName(), "Montserrat");
+    EXPECT_EQ (plain->getName(), embeddedFaceName);
 
     // Made from the bytes: it has real outlines.
     juce::Array<int> glyphs;
@@ -307,7 +315,7 @@ TEST (QuillfenFont, DefaultLookAndFeelResolvesEveryFontToTheEmbeddedFace)
     EmbeddedFontScope fonts; // a QuillfenLookAndFeel as the process default, as the editor sets it
     for (const auto& font : { juce::Font(), juce::Font ("Courier New", 20.0f, juce::Font::bold),
                               juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular") })
-        EXPECT_EQ (font.getTypefacePtr()->getName(), "Montserrat") << font.getTypefaceName();
+        EXPECT_EQ (font.getTypefacePtr()->getName(), embeddedFaceName) << font.getTypefaceName();
 }
 
 TEST (QuillfenTempoButtons, TextWithoutOutline)

@@ -24,9 +24,23 @@ void* countedAllocateAligned (std::size_t size, std::align_val_t alignment)
 {
     if (allocationCounterArmed)
         armedAllocations.fetch_add (1, std::memory_order_relaxed);
-    void* p = nullptr;
     const auto a = std::max (static_cast<std::size_t> (alignment), sizeof (void*));
+   #if JUCE_WINDOWS
+    return _aligned_malloc (size == 0 ? 1 : size, a);
+   #else
+    void* p = nullptr;
     return posix_memalign (&p, a, size == 0 ? 1 : size) == 0 ? p : nullptr;
+   #endif
+}
+
+// Windows keeps aligned blocks apart: they go back through _aligned_free.
+void freeAligned (void* p)
+{
+   #if JUCE_WINDOWS
+    _aligned_free (p);
+   #else
+    std::free (p);
+   #endif
 }
 
 struct ArmedScope
@@ -62,8 +76,8 @@ void* operator new[] (std::size_t size, std::align_val_t a)
         return p;
     throw std::bad_alloc();
 }
-// Every allocation above comes from malloc or posix_memalign, so free is right
-// for all of them.
+// Every allocation above comes from malloc or the aligned allocator, so free
+// (or freeAligned) is right for all of them.
 #if defined(__GNUC__) && ! defined(__clang__)
  #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
@@ -71,10 +85,10 @@ void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { freeAligned (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { freeAligned (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { freeAligned (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { freeAligned (p); }
 
 using namespace QuillfenTest;
 

@@ -6,6 +6,14 @@
 
 #if JUCE_LINUX || JUCE_BSD
  #include <dlfcn.h>
+#elif JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #ifndef WIN32_LEAN_AND_MEAN
+  #define WIN32_LEAN_AND_MEAN
+ #endif
+ #include <windows.h>
 #endif
 
 namespace QuillfenHost
@@ -61,6 +69,89 @@ struct Releaser
     Interface* ptr = nullptr;
     ~Releaser() { if (ptr != nullptr) ptr->release(); }
 };
+
+// Reads the factory and every class record of a module that is ready to use.
+void readFactory (GetFactoryProc getFactory, FactoryInfo& result)
+{
+    Releaser<Steinberg::IPluginFactory> factory { getFactory() };
+
+    if (factory.ptr == nullptr)
+    {
+        result.error = "GetPluginFactory returned no factory";
+    }
+    else
+    {
+        Steinberg::PFactoryInfo info {};
+        factory.ptr->getFactoryInfo (&info);
+        result.vendor = fromChar8 (info.vendor);
+        result.url = fromChar8 (info.url);
+        result.email = fromChar8 (info.email);
+        result.flags = info.flags;
+
+        Releaser<Steinberg::IPluginFactory2> factory2;
+        Releaser<Steinberg::IPluginFactory3> factory3;
+        result.hasFactory2 = factory.ptr->queryInterface (Steinberg::IPluginFactory2_iid, (void**) &factory2.ptr) == Steinberg::kResultOk;
+        result.hasFactory3 = factory.ptr->queryInterface (Steinberg::IPluginFactory3_iid, (void**) &factory3.ptr) == Steinberg::kResultOk;
+
+        const auto count = factory.ptr->countClasses();
+        for (Steinberg::int32 i = 0; i < count; ++i)
+        {
+            ClassInfo c;
+            Steinberg::PClassInfo basic {};
+            factory.ptr->getClassInfo (i, &basic);
+            setCid (c, basic.cid);
+            c.category = fromChar8 (basic.category);
+            c.name = fromChar8 (basic.name);
+            c.cardinality = basic.cardinality;
+
+            if (factory3.ptr != nullptr)
+            {
+                Steinberg::PClassInfoW w {};
+                if (factory3.ptr->getClassInfoUnicode (i, &w) == Steinberg::kResultOk)
+                {
+                    c.name = fromChar16 (w.name);
+                    c.vendor = fromChar16 (w.vendor);
+                    c.version = fromChar16 (w.version);
+                    c.sdkVersion = fromChar16 (w.sdkVersion);
+                    c.subCategories = fromChar8 (w.subCategories);
+                    c.classFlags = w.classFlags;
+                }
+            }
+            else if (factory2.ptr != nullptr)
+            {
+                Steinberg::PClassInfo2 w {};
+                if (factory2.ptr->getClassInfo2 (i, &w) == Steinberg::kResultOk)
+                {
+                    c.name = fromChar8 (w.name);
+                    c.vendor = fromChar8 (w.vendor);
+                    c.version = fromChar8 (w.version);
+                    c.sdkVersion = fromChar8 (w.sdkVersion);
+                    c.subCategories = fromChar8 (w.subCategories);
+                    c.classFlags = w.classFlags;
+                }
+            }
+
+            result.classes.push_back (c);
+        }
+
+        result.loaded = true;
+    }
+}
+
+#if JUCE_WINDOWS
+// The module's own name as its export table records it.
+juce::String exportTableName (HMODULE module)
+{
+    const auto* base = reinterpret_cast<const std::uint8_t*> (module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*> (base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*> (base + dos->e_lfanew);
+    const auto& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    if (dir.VirtualAddress == 0 || dir.Size == 0)
+        return {};
+    const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*> (base + dir.VirtualAddress);
+    return juce::String (juce::CharPointer_ASCII (reinterpret_cast<const char*> (base + exports->Name)));
+}
+#endif
 } // namespace
 
 juce::File moduleBinaryOf (const juce::File& bundle)
@@ -74,6 +165,18 @@ juce::File moduleBinaryOf (const juce::File& bundle)
      const char* arch = "i386-linux";
     #endif
     return bundle.getChildFile ("Contents").getChildFile (arch).getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+   #elif JUCE_WINDOWS
+    // A bundle folder holds Contents/<arch>-win/<name>.vst3; a single-file module is its own binary.
+    if (! bundle.isDirectory())
+        return bundle;
+    #if JUCE_ARM && JUCE_64BIT
+     const char* arch = "arm64-win";
+    #elif JUCE_64BIT
+     const char* arch = "x86_64-win";
+    #else
+     const char* arch = "x86-win";
+    #endif
+    return bundle.getChildFile ("Contents").getChildFile (arch).getChildFile (bundle.getFileName());
    #else
     return bundle;
    #endif
@@ -123,76 +226,57 @@ FactoryInfo readFactoryInfo (const juce::File& bundle)
         return result;
     }
 
-    {
-        Releaser<Steinberg::IPluginFactory> factory { getFactory() };
-
-        if (factory.ptr == nullptr)
-        {
-            result.error = "GetPluginFactory returned no factory";
-        }
-        else
-        {
-            Steinberg::PFactoryInfo info {};
-            factory.ptr->getFactoryInfo (&info);
-            result.vendor = fromChar8 (info.vendor);
-            result.url = fromChar8 (info.url);
-            result.email = fromChar8 (info.email);
-            result.flags = info.flags;
-
-            Releaser<Steinberg::IPluginFactory2> factory2;
-            Releaser<Steinberg::IPluginFactory3> factory3;
-            result.hasFactory2 = factory.ptr->queryInterface (Steinberg::IPluginFactory2_iid, (void**) &factory2.ptr) == Steinberg::kResultOk;
-            result.hasFactory3 = factory.ptr->queryInterface (Steinberg::IPluginFactory3_iid, (void**) &factory3.ptr) == Steinberg::kResultOk;
-
-            const auto count = factory.ptr->countClasses();
-            for (Steinberg::int32 i = 0; i < count; ++i)
-            {
-                ClassInfo c;
-                Steinberg::PClassInfo basic {};
-                factory.ptr->getClassInfo (i, &basic);
-                setCid (c, basic.cid);
-                c.category = fromChar8 (basic.category);
-                c.name = fromChar8 (basic.name);
-                c.cardinality = basic.cardinality;
-
-                if (factory3.ptr != nullptr)
-                {
-                    Steinberg::PClassInfoW w {};
-                    if (factory3.ptr->getClassInfoUnicode (i, &w) == Steinberg::kResultOk)
-                    {
-                        c.name = fromChar16 (w.name);
-                        c.vendor = fromChar16 (w.vendor);
-                        c.version = fromChar16 (w.version);
-                        c.sdkVersion = fromChar16 (w.sdkVersion);
-                        c.subCategories = fromChar8 (w.subCategories);
-                        c.classFlags = w.classFlags;
-                    }
-                }
-                else if (factory2.ptr != nullptr)
-                {
-                    Steinberg::PClassInfo2 w {};
-                    if (factory2.ptr->getClassInfo2 (i, &w) == Steinberg::kResultOk)
-                    {
-                        c.name = fromChar8 (w.name);
-                        c.vendor = fromChar8 (w.vendor);
-                        c.version = fromChar8 (w.version);
-                        c.sdkVersion = fromChar8 (w.sdkVersion);
-                        c.subCategories = fromChar8 (w.subCategories);
-                        c.classFlags = w.classFlags;
-                    }
-                }
-
-                result.classes.push_back (c);
-            }
-
-            result.loaded = true;
-        }
-    }
-
+    readFactory (getFactory, result);
     exit();
     dlclose (handle);
+   #elif JUCE_WINDOWS
+    if (! result.binary.existsAsFile())
+    {
+        result.error = "no module binary at " + result.binary.getFullPathName();
+        return result;
+    }
+
+    auto* handle = LoadLibraryW (result.binary.getFullPathName().toWideCharPointer());
+    if (handle == nullptr)
+    {
+        result.error = "LoadLibraryW failed with error " + juce::String ((int) GetLastError());
+        return result;
+    }
+
+    using InitFn = bool (PLUGIN_API*)();
+    using ExitFn = bool (PLUGIN_API*)();
+    auto* init = reinterpret_cast<InitFn> (reinterpret_cast<void*> (GetProcAddress (handle, "InitDll")));
+    auto* exit = reinterpret_cast<ExitFn> (reinterpret_cast<void*> (GetProcAddress (handle, "ExitDll")));
+    auto* getFactory = reinterpret_cast<GetFactoryProc> (reinterpret_cast<void*> (GetProcAddress (handle, "GetPluginFactory")));
+    result.exportsInitDll = init != nullptr;
+    result.exportsExitDll = exit != nullptr;
+    result.exportsGetPluginFactory = getFactory != nullptr;
+    result.exportsModuleEntry = GetProcAddress (handle, "ModuleEntry") != nullptr;
+    result.exportsModuleExit = GetProcAddress (handle, "ModuleExit") != nullptr;
+    result.exportName = exportTableName (handle);
+
+    if (getFactory == nullptr)
+    {
+        result.error = "module lacks GetPluginFactory";
+        FreeLibrary (handle);
+        return result;
+    }
+
+    // InitDll and ExitDll are optional for a host; call them when they are there.
+    if (init != nullptr && ! init())
+    {
+        result.error = "InitDll failed";
+        FreeLibrary (handle);
+        return result;
+    }
+
+    readFactory (getFactory, result);
+
+    if (exit != nullptr)
+        exit();
+    FreeLibrary (handle);
    #else
-    result.error = "reading the factory directly is implemented for Linux only";
+    result.error = "reading the factory directly is implemented for Linux and Windows only";
    #endif
     return result;
 }

@@ -30,6 +30,7 @@ struct FactoryInfo
     bool exportsModuleExit = false;
     bool exportsInitDll = false;
     bool exportsExitDll = false;
+    juce::String exportName;   // the module's name in its export table (Windows)
 
     juce::String vendor, url, email;
     std::int32_t flags = 0;
@@ -38,11 +39,12 @@ struct FactoryInfo
     std::vector<ClassInfo> classes;
 };
 
-// The shared library inside a bundle: Contents/<arch>-linux/<name>.so.
+// The library inside a bundle: Contents/<arch>-linux/<name>.so on Linux,
+// Contents/<arch>-win/<name>.vst3 on Windows.
 juce::File moduleBinaryOf (const juce::File& bundle);
 
-// Opens the module itself (ModuleEntry, GetPluginFactory, ModuleExit) and reads
-// the factory and every class record.
+// Opens the module itself (ModuleEntry/InitDll, GetPluginFactory,
+// ModuleExit/ExitDll) and reads the factory and every class record.
 FactoryInfo readFactoryInfo (const juce::File& bundle);
 
 // Text of the 16 bytes of a class ID, e.g. "ABCDEF01 9182FAEB 434C616E 516C666E".

@@ -24,6 +24,11 @@ target_compile_definitions(quillfen_host PUBLIC
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0)
 
+# On Windows the host delivers the plug-in's messages while it waits (PluginHost::settle).
+if(WIN32)
+    target_compile_definitions(quillfen_host PUBLIC JUCE_MODAL_LOOPS_PERMITTED=1)
+endif()
+
 target_include_directories(quillfen_host PUBLIC
     ${CMAKE_CURRENT_LIST_DIR}
     "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
@@ -32,9 +37,10 @@ target_link_libraries(quillfen_host
     PRIVATE
         juce::juce_audio_processors
         juce::juce_audio_formats
-        juce::juce_recommended_config_flags
-    PUBLIC
-        juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+        juce::juce_recommended_config_flags)
+if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    target_link_libraries(quillfen_host PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
 
 # Consumers see JUCE's headers and module settings without compiling the modules again.
 target_include_directories(quillfen_host INTERFACE $<TARGET_PROPERTY:quillfen_host,INCLUDE_DIRECTORIES>)

@@ -1,4 +1,5 @@
 #include "PluginHost.h"
+#include "FactoryInfo.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -66,7 +67,12 @@ std::unique_ptr<PluginHost> PluginHost::load (const juce::File& bundle, juce::St
 
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
+   #if JUCE_WINDOWS
+    // JUCE's Windows hosting opens the path it is given as the DLL itself.
+    format.findAllTypesForFile (found, moduleBinaryOf (bundle).getFullPathName());
+   #else
     format.findAllTypesForFile (found, bundle.getFullPathName());
+   #endif
 
     if (found.isEmpty())
     {
@@ -323,6 +329,15 @@ std::vector<juce::StringArray> PluginHost::programLists()
 
 void PluginHost::settle (int milliseconds)
 {
+   #if JUCE_WINDOWS && JUCE_MODAL_LOOPS_PERMITTED
+    // On Windows the plug-in's messages arrive in this thread's message queue
+    // when it is the one that created the plug-in: deliver them while waiting.
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->isThisTheMessageThread())
+    {
+        mm->runDispatchLoopUntil (milliseconds);
+        return;
+    }
+   #endif
     std::this_thread::sleep_for (std::chrono::milliseconds (milliseconds));
 }
 

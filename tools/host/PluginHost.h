@@ -118,6 +118,7 @@ public:
     // (the plug-in's message thread still tells its editor). The next prepare()
     // still starts from a reset state.
     void applyParameterChanges (int settleMilliseconds = 60);
+    // Waits; on Windows, on the message thread, delivers messages meanwhile.
     static void settle (int milliseconds = 60);
 
 private:

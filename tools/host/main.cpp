@@ -36,6 +36,8 @@ int info (const juce::File& bundle)
 
     print ("bundle:   " + bundle.getFullPathName());
     print ("module:   " + factory.binary.getFullPathName());
+    if (factory.exportName.isNotEmpty())
+        print ("exported as: " + factory.exportName);
     print (juce::String ("exports:  ") + (factory.exportsGetPluginFactory ? "GetPluginFactory " : "")
            + (factory.exportsModuleEntry ? "ModuleEntry " : "") + (factory.exportsModuleExit ? "ModuleExit " : "")
            + (factory.exportsInitDll ? "InitDll " : "") + (factory.exportsExitDll ? "ExitDll" : ""));
@@ -48,6 +50,7 @@ int info (const juce::File& bundle)
     for (const auto& c : factory.classes)
     {
         print ("  class " + cidToString (c));
+        print ("    cid bytes:    " + juce::String::toHexString (c.cidBytes.data(), (int) c.cidBytes.size()).toUpperCase());
         print ("    category:     " + c.category);
         print ("    name:         " + c.name);
         print ("    vendor:       " + c.vendor);

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The Windows phase: installs what is missing (scripts/debian-packages-windows.txt),
+# builds static libpng, libjpeg and GoogleTest for Windows (scripts/windows-deps.sh),
+# cross-builds the x86_64 VST 3 bundle, the host tool and the test suites with
+# mingw-w64 in Release, and runs the suites and a render through the bundle
+# under wine on a virtual display.
+#   QUILLFEN_WINDOWS_BUILD_DIR  build tree (default build-windows)
+#   QUILLFEN_WINDOWS_SUITES     test suites to build and run (default: all of
+#                               "dsp lookandfeel plugin editor host")
+#   QUILLFEN_JOBS               parallel jobs (default: the number of cores)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${QUILLFEN_WINDOWS_BUILD_DIR:-$root/build-windows}"
+jobs="${QUILLFEN_JOBS:-$(nproc)}"
+export QUILLFEN_JOBS="$jobs"
+read -r -a suites <<< "${QUILLFEN_WINDOWS_SUITES:-dsp lookandfeel plugin editor host}"
+
+phase() { printf '\n==== %s ====\n' "$*"; }
+
+# Inside the virtual display: a wine prefix of its own, the suites, a render.
+if [ "${1:-}" = "--under-display" ]; then
+    export WINEPREFIX="$build/wineprefix"
+    export WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    mkdir -p "$WINEPREFIX"
+    # One persistent wine server for the prefix's set-up and every test
+    # program, started up front (a server still running for it serves as well).
+    wineserver -p || true
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        phase "wine prefix"
+        wineboot -i >/dev/null 2>&1 </dev/null || true
+    fi
+    "$root/scripts/windows-run.sh" cmd /c exit
+
+    status=0
+    for suite in "${suites[@]}"; do
+        phase "$suite tests under wine"
+        ctest --test-dir "$build/tests/$suite" --output-on-failure -j"$jobs" --timeout 600 || status=1
+    done
+
+    phase "Render through the Windows bundle"
+    bundle="$build/plugin/Quillfen_artefacts/Release/VST3/Quillfen.vst3"
+    "$root/scripts/windows-run.sh" "$build/tools/host/quillfen-host.exe" info "$bundle" || status=1
+    "$root/scripts/windows-run.sh" "$build/tools/host/quillfen-host.exe" render "$bundle" "$build/quillfen-demo-windows.wav" \
+        --seconds 4 || status=1
+    [ -s "$build/quillfen-demo-windows.wav" ] || status=1
+
+    wineserver -k || true
+    exit "$status"
+fi
+
+start=$(date +%s)
+
+phase "Debian packages for the Windows build"
+mapfile -t packages < <(grep -v '^\s*#' "$root/scripts/debian-packages-windows.txt" | sed '/^\s*$/d')
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo_cmd=()
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+phase "libpng, libjpeg and GoogleTest for Windows"
+"$root/scripts/windows-deps.sh" "$build/deps"
+
+phase "Cross-build (mingw-w64, Release)"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DJUCE_DIR="$(dirname "$(find /usr/lib -path '*/cmake/JUCE-*/JUCEConfig.cmake' | head -n1)")" \
+    -DQUILLFEN_WINDOWS_DEPS="$build/deps"
+targets=(Quillfen_VST3 quillfen_host_cli)
+for suite in "${suites[@]}"; do
+    targets+=("quillfen_${suite}_tests")
+done
+cmake --build "$build" -j"$jobs" --target "${targets[@]}"
+
+xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --under-display
+
+phase "Windows phase passed in $(( $(date +%s) - start )) s wall; CPU time of this script and its children (user, system):"
+times
