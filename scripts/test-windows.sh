@@ -70,7 +70,6 @@ phase "libpng, libjpeg and GoogleTest for Windows"
 phase "Cross-build (mingw-w64, Release)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DJUCE_DIR="$(dirname "$(find /usr/lib -path '*/cmake/JUCE-*/JUCEConfig.cmake' | head -n1)")" \
     -DQUILLFEN_WINDOWS_DEPS="$build/deps"
 targets=(Quillfen_VST3 quillfen_host_cli)
 for suite in "${suites[@]}"; do
@@ -78,7 +77,7 @@ for suite in "${suites[@]}"; do
 done
 cmake --build "$build" -j"$jobs" --target "${targets[@]}"
 
-xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --under-display
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" --under-display
 
 phase "Windows phase passed in $(( $(date +%s) - start )) s wall; CPU time of this script and its children (user, system):"
 times

@@ -75,7 +75,7 @@ fi
 
 if ! skipped windows && [ -x "$root/scripts/test-windows.sh" ]; then
     phase "Windows x86_64 bundle and tests under wine"
-    QUILLFEN_LINUX_BUILD_DIR="$build" "$root/scripts/test-windows.sh"
+    QUILLFEN_WINDOWS_BUILD_DIR="$build-windows" "$root/scripts/test-windows.sh"
 fi
 
 phase "All checks passed"
