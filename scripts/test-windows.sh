@@ -74,6 +74,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 targets=(Quillfen_VST3 quillfen_host_cli)
 for suite in "${suites[@]}"; do
     targets+=("quillfen_${suite}_tests")
+    [ "$suite" = host ] && targets+=(quillfen_host_editor_tests)
 done
 cmake --build "$build" -j"$jobs" --target "${targets[@]}"
 

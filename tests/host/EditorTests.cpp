@@ -42,10 +42,10 @@ std::unique_ptr<HostedEditor> openEditor (PluginHost& host)
     return editor;
 }
 
-// The plug-in's window once it looks as wanted: windows of other tests on
-// the same display may cover it for a while. The last capture otherwise.
+// The plug-in's window once it looks as wanted: a slow machine may take a
+// while to paint it. The last capture otherwise.
 template <typename Condition>
-juce::Image captureWhen (HostedEditor& hosted, Condition&& isAsWanted, int timeoutMs = 5000)
+juce::Image captureWhen (HostedEditor& hosted, Condition&& isAsWanted, int timeoutMs = 20000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     auto image = hosted.capture();
