@@ -281,7 +281,12 @@ TEST (ParameterBroadcaster, ChangesFromAnotherThreadCoalesceToo)
     });
     automation.join();
 
-    pumpMessages();
+    // Changes off the message thread are forwarded by a timer there: wait for
+    // the first pass, then long enough for a second one to show up if the
+    // batch were split.
+    for (int waited = 0; journal.empty() && waited < 2000; waited += 10)
+        pumpMessages (10);
+    pumpMessages (100);
     EXPECT_EQ (journal, (std::vector<std::string> { "processor" }));
 }
 
