@@ -41,6 +41,11 @@ cp -R "$bundle" "$installed"
 wav="${QUILLFEN_DEMO_WAV:-$root/quillfen-demo.wav}"
 with_display "$build/tools/host/quillfen-host" render "$installed" "$wav" --seconds 8
 
+# The Windows x86_64 bundle, cross-built from the same sources.
+windows_build="${QUILLFEN_WINDOWS_BUILD_DIR:-$root/build-windows}"
+QUILLFEN_WINDOWS_BUILD_DIR="$windows_build" "$root/scripts/test-windows.sh" --bundle-only
+
 echo
 echo "Plug-in installed: $installed"
 echo "Demo rendered:     $wav"
+echo "Windows bundle:    $windows_build/plugin/Quillfen_artefacts/Release/VST3/Quillfen.vst3"

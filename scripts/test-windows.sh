@@ -8,12 +8,18 @@
 #   QUILLFEN_WINDOWS_SUITES     test suites to build and run (default: all of
 #                               "dsp lookandfeel plugin editor host")
 #   QUILLFEN_JOBS               parallel jobs (default: the number of cores)
+# With --bundle-only it builds the bundle and the host tool and runs nothing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${QUILLFEN_WINDOWS_BUILD_DIR:-$root/build-windows}"
 jobs="${QUILLFEN_JOBS:-$(nproc)}"
 export QUILLFEN_JOBS="$jobs"
 read -r -a suites <<< "${QUILLFEN_WINDOWS_SUITES:-dsp lookandfeel plugin editor host}"
+bundle_only=0
+if [ "${1:-}" = "--bundle-only" ]; then
+    bundle_only=1
+    suites=()
+fi
 
 phase() { printf '\n==== %s ====\n' "$*"; }
 
@@ -77,6 +83,11 @@ for suite in "${suites[@]}"; do
     [ "$suite" = host ] && targets+=(quillfen_host_editor_tests)
 done
 cmake --build "$build" -j"$jobs" --target "${targets[@]}"
+
+if [ "$bundle_only" = 1 ]; then
+    echo "Windows bundle: $build/plugin/Quillfen_artefacts/Release/VST3/Quillfen.vst3"
+    exit 0
+fi
 
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" --under-display
 
