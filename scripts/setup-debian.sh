@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build and the tests need (run as root).
+# Installs the Debian packages of a list that are missing (run as root):
+# by default those the Linux build and its tests need.
+#   setup-debian.sh [package-list]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t packages < <(grep -v '^\s*#' "$here/debian-packages.txt" | sed '/^\s*$/d')
+list="${1:-$here/debian-packages.txt}"
+mapfile -t packages < <(grep -v '^\s*#' "$list" | sed '/^\s*$/d')
 
 missing=()
 for p in "${packages[@]}"; do

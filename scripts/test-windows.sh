@@ -58,17 +58,7 @@ fi
 start=$(date +%s)
 
 phase "Debian packages for the Windows build"
-mapfile -t packages < <(grep -v '^\s*#' "$root/scripts/debian-packages-windows.txt" | sed '/^\s*$/d')
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo_cmd=()
-    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-    "${sudo_cmd[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"$root/scripts/setup-debian.sh" "$root/scripts/debian-packages-windows.txt"
 
 phase "libpng, libjpeg and GoogleTest for Windows"
 "$root/scripts/windows-deps.sh" "$build/deps"
