@@ -245,14 +245,19 @@ TEST (Editor, TooltipLineNamesTheVst3WrapperAndThePlatform)
     const auto expected = meanDifference (shown, reference);
     EXPECT_LT (expected, 1.0) << "the line doesn't show \"" << defaultTooltip ("VST3") << "\"";
 
-    // Texts a wrong wrapper type or platform would give are told apart.
-    for (const auto& wrong : { defaultTooltip ("Undefined"), defaultTooltip ("Standalone"), defaultTooltip ("VST"),
-                               juce::String ("Quillfen 2.3.0 VST3 Win x86_64"), juce::String() })
+    // Texts a wrong wrapper type or platform would give are told apart. A
+    // platform word of the same width changes only its own glyphs ("Mac" for
+    // "Win" is about 1.5 away, the text shown about 0.003): hence a margin of 1.
+    juce::StringArray wrongTexts { defaultTooltip ("Undefined"), defaultTooltip ("Standalone"), defaultTooltip ("VST"),
+                                   juce::String() };
+    for (const juce::String platform : { "Win", "Mac", "Linux" })
+        if (platform != platformWord)
+            wrongTexts.add ("Quillfen 2.3.0 VST3 " + platform + " x86_64");
+
+    for (const auto& wrong : wrongTexts)
     {
-        if (wrong == defaultTooltip ("VST3"))
-            continue;
         SCOPED_TRACE (wrong);
-        EXPECT_GT (meanDifference (shown, renderer.render (wrong)), expected + 2.0);
+        EXPECT_GT (meanDifference (shown, renderer.render (wrong)), expected + 1.0);
     }
 }
 

@@ -450,6 +450,14 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, d
  #include <dlfcn.h>
  #include <X11/Xlib.h>
  #include <X11/Xutil.h>
+#elif JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #ifndef WIN32_LEAN_AND_MEAN
+  #define WIN32_LEAN_AND_MEAN
+ #endif
+ #include <windows.h>
 #endif
 
 
@@ -596,6 +604,74 @@ struct X11
     int (*sync) (Display*, int) = nullptr;
 };
 } // namespace
+#elif JUCE_WINDOWS
+namespace
+{
+// The window a plug-in attached under a parent: the parent's first child.
+HWND firstChild (HWND parent)
+{
+    return parent != nullptr ? GetWindow (parent, GW_CHILD) : nullptr;
+}
+
+// A window's client area as it is on screen, or an invalid image while the
+// window (or one of its parents) is hidden.
+juce::Image captureWindow (HWND window)
+{
+    RECT client {};
+    if (window == nullptr || ! IsWindowVisible (window) || ! GetClientRect (window, &client))
+        return {};
+
+    const auto width = (int) (client.right - client.left), height = (int) (client.bottom - client.top);
+    if (width <= 0 || height <= 0)
+        return {};
+
+    auto* source = GetDC (window);
+    if (source == nullptr)
+        return {};
+
+    // A top-down 32-bit DIB section: rows of BGRX pixels in memory.
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof (BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+
+    juce::Image result;
+    void* bits = nullptr;
+    auto* memory = CreateCompatibleDC (source);
+    auto* bitmap = CreateDIBSection (source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+
+    if (memory != nullptr && bitmap != nullptr && bits != nullptr)
+    {
+        auto* previous = SelectObject (memory, bitmap);
+
+        if (BitBlt (memory, 0, 0, width, height, source, 0, 0, SRCCOPY) != 0)
+        {
+            GdiFlush();
+            result = juce::Image (juce::Image::RGB, width, height, false);
+            const auto* pixels = static_cast<const juce::uint8*> (bits);
+
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                {
+                    const auto* p = pixels + ((size_t) y * (size_t) width + (size_t) x) * 4;
+                    result.setPixelAt (x, y, juce::Colour (p[2], p[1], p[0]));
+                }
+        }
+
+        SelectObject (memory, previous);
+    }
+
+    if (bitmap != nullptr)
+        DeleteObject (bitmap);
+    if (memory != nullptr)
+        DeleteDC (memory);
+    ReleaseDC (window, source);
+    return result;
+}
+} // namespace
 #endif
 
 bool prepareDisplay()
@@ -656,12 +732,18 @@ HostedEditor::~HostedEditor()
     hostEditor.reset();
 }
 
-unsigned long HostedEditor::pluginWindow() const
+juce::pointer_sized_uint HostedEditor::pluginWindow() const
 {
    #if JUCE_LINUX || JUCE_BSD
     for (auto* child : hostEditor->getChildren())
         if (auto* embedded = dynamic_cast<juce::XEmbedComponent*> (child))
             return X11::get().firstChild ((::Window) embedded->getHostWindowID());
+   #elif JUCE_WINDOWS
+    // The host's frame is a window of its own inside the editor's window; the
+    // plug-in attaches its view under it.
+    for (auto* child : hostEditor->getChildren())
+        if (auto* embedded = dynamic_cast<juce::HWNDComponent*> (child))
+            return (juce::pointer_sized_uint) firstChild (static_cast<HWND> (embedded->getHWND()));
    #endif
     return 0;
 }
@@ -672,6 +754,15 @@ juce::Rectangle<int> HostedEditor::viewBounds() const
     XWindowAttributes attr {};
     if (X11::get().attributes ((::Window) pluginWindow(), attr))
         return { attr.x, attr.y, attr.width, attr.height };
+   #elif JUCE_WINDOWS
+    // Its client area, placed in its parent's.
+    auto* window = (HWND) pluginWindow();
+    RECT client {};
+    if (window != nullptr && GetClientRect (window, &client))
+    {
+        MapWindowPoints (window, GetParent (window), reinterpret_cast<POINT*> (&client), 2);
+        return { (int) client.left, (int) client.top, (int) (client.right - client.left), (int) (client.bottom - client.top) };
+    }
    #endif
     return {};
 }
@@ -684,6 +775,10 @@ juce::Image HostedEditor::capture() const
     hostEditor->toFront (false);
     runMessageLoop (50);
     return X11::get().capture ((::Window) pluginWindow());
+   #elif JUCE_WINDOWS
+    hostEditor->toFront (false);
+    runMessageLoop (50);
+    return captureWindow ((HWND) pluginWindow());
    #else
     return {};
    #endif

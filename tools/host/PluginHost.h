@@ -194,7 +194,7 @@ public:
 
 private:
     HostedEditor() = default;
-    unsigned long pluginWindow() const;
+    juce::pointer_sized_uint pluginWindow() const; // an X11 Window or an HWND
 
     std::unique_ptr<juce::AudioProcessorEditor> hostEditor;
 };
