@@ -1,5 +1,6 @@
 #include "plugin/CoreAudioProcessor.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -210,6 +211,30 @@ bool hasProcessingInstructionAfterDeclaration (std::string_view text)
     return text.find ("<?", from) != std::string_view::npos;
 }
 
+// JUCE's XML reader steps over the character after the hex digits of a
+// character reference ("&#x41;") whatever it is: when the text ends there,
+// it reads past the end. Saved states never hold such references; one that
+// is not hex digits closed by ';' is refused.
+bool hasUnclosedHexCharacterReference (std::string_view text)
+{
+    for (auto at = text.find ("&#"); at != std::string_view::npos; at = text.find ("&#", at + 2))
+    {
+        auto i = at + 2;
+
+        if (i >= text.size() || (text[i] != 'x' && text[i] != 'X'))
+            continue;
+
+        for (++i; i < text.size() && std::isxdigit (static_cast<unsigned char> (text[i])); ++i)
+        {
+        }
+
+        if (i >= text.size() || text[i] != ';')
+            return true;
+    }
+
+    return false;
+}
+
 bool hasTooManyElementStarts (std::string_view text)
 {
     int starts = 0;
@@ -341,7 +366,8 @@ void CoreAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto text = envelopeText (data, sizeInBytes);
 
     if (hasTooManyElementStarts (text) || hasInvalidUtf8 (text) || hasOverlongUtf8 (text)
-        || hasMarkupDeclaration (text) || hasProcessingInstructionAfterDeclaration (text))
+        || hasMarkupDeclaration (text) || hasProcessingInstructionAfterDeclaration (text)
+        || hasUnclosedHexCharacterReference (text))
         return;
 
     auto state = getXmlFromBinary (data, sizeInBytes);

@@ -434,6 +434,39 @@ TEST (SavedState, DocumentTypeAndEntityDeclarationsAreRefused)
     EXPECT_FLOAT_EQ (p.mixParam->get(), 0.25f);
 }
 
+// JUCE's reader steps over whatever follows the hex digits of a character
+// reference, the end of the text included; found by the state fuzzer.
+TEST (SavedState, UnclosedHexCharacterReferencesAreRefused)
+{
+    const std::string open = "<Root SchemaVersion=\"1\"><Params Mix=\"0.25\"/><AllUserParam>&#xCD";
+
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock block;
+    } cases[] = {
+        { "text ends after the digits", rawBlock (magic, (juce::uint32) open.size(), open + "ATA[1,2]]></AllUserParam></Root>", false) },
+        { "zero byte after the digits", rawBlock (magic, (juce::uint32) open.size() + 20, open + std::string (1, '\0') + "</AllUserParam></Root>", false) },
+        { "text ends after the x", rawBlock (magic, (juce::uint32) open.size() - 2, open, false) },
+        { "not a hex digit", stateBlock ("<Root SchemaVersion=\"1\"><Params Mix=\"0.25&#x4g;\"/></Root>") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        QuillfenAudioProcessor p;
+        setBaseline (p);
+        const auto before = valuesOf (p);
+        restore (p, c.block);
+        EXPECT_EQ (valuesOf (p), before);
+    }
+
+    // Closed references, in hex and decimal, still load.
+    QuillfenAudioProcessor p;
+    restore (p, stateBlock ("<Root SchemaVersion=\"1\"><Params Note=\"&#x41;&#X42;&#67;\" Mix=\"0.25\"/></Root>"));
+    EXPECT_FLOAT_EQ (p.mixParam->get(), 0.25f);
+}
+
 // A megabyte of nested entity references would keep JUCE's reader busy for
 // minutes on the host's message thread; the refusal costs one scan.
 TEST (SavedState, LargeStateFullOfEntityReferencesIsRefusedQuickly)
