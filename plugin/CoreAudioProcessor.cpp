@@ -211,24 +211,40 @@ bool hasProcessingInstructionAfterDeclaration (std::string_view text)
     return text.find ("<?", from) != std::string_view::npos;
 }
 
-// JUCE's XML reader steps over the character after the hex digits of a
-// character reference ("&#x41;") whatever it is: when the text ends there,
-// it reads past the end. Saved states never hold such references; one that
-// is not hex digits closed by ';' is refused.
-bool hasUnclosedHexCharacterReference (std::string_view text)
+// JUCE's XML reader mishandles character references ("&#65;", "&#x41;")
+// that are not closed by ';': after hex digits it steps over the next
+// character whatever it is, reading past the end of the text, and decimal
+// digits run on over the following text into a number that is no
+// character, which it writes as malformed UTF-8. Saved states never hold
+// character references; one that is not digits closed by ';' naming a
+// character of Unicode (1 to 0x10FFFF) is refused.
+bool hasUnsafeCharacterReference (std::string_view text)
 {
     for (auto at = text.find ("&#"); at != std::string_view::npos; at = text.find ("&#", at + 2))
     {
         auto i = at + 2;
+        const bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
 
-        if (i >= text.size() || (text[i] != 'x' && text[i] != 'X'))
-            continue;
+        if (hex)
+            ++i;
+        else if (i >= text.size() || ! std::isdigit (static_cast<unsigned char> (text[i])))
+            continue; // the reader keeps "&#" as text
 
-        for (++i; i < text.size() && std::isxdigit (static_cast<unsigned char> (text[i])); ++i)
+        std::uint64_t code = 0;
+        const auto digitsStart = i;
+
+        for (; i < text.size(); ++i)
         {
+            const auto c = static_cast<unsigned char> (text[i]);
+
+            if (hex ? ! std::isxdigit (c) : ! std::isdigit (c))
+                break;
+
+            const auto digit = std::isdigit (c) ? c - '0' : (std::tolower (c) - 'a' + 10);
+            code = juce::jmin<std::uint64_t> (code * (hex ? 16u : 10u) + (std::uint64_t) digit, 0x7fffffffu);
         }
 
-        if (i >= text.size() || text[i] != ';')
+        if (i == digitsStart || i >= text.size() || text[i] != ';' || code == 0 || code > 0x10ffff)
             return true;
     }
 
@@ -367,7 +383,7 @@ void CoreAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     if (hasTooManyElementStarts (text) || hasInvalidUtf8 (text) || hasOverlongUtf8 (text)
         || hasMarkupDeclaration (text) || hasProcessingInstructionAfterDeclaration (text)
-        || hasUnclosedHexCharacterReference (text))
+        || hasUnsafeCharacterReference (text))
         return;
 
     auto state = getXmlFromBinary (data, sizeInBytes);

@@ -435,8 +435,9 @@ TEST (SavedState, DocumentTypeAndEntityDeclarationsAreRefused)
 }
 
 // JUCE's reader steps over whatever follows the hex digits of a character
-// reference, the end of the text included; found by the state fuzzer.
-TEST (SavedState, UnclosedHexCharacterReferencesAreRefused)
+// reference, the end of the text included, and turns unclosed decimal ones
+// into malformed text; both found by the state fuzzer.
+TEST (SavedState, UnclosedOrOutOfRangeCharacterReferencesAreRefused)
 {
     const std::string open = "<Root SchemaVersion=\"1\"><Params Mix=\"0.25\"/><AllUserParam>&#xCD";
 
@@ -449,6 +450,11 @@ TEST (SavedState, UnclosedHexCharacterReferencesAreRefused)
         { "zero byte after the digits", rawBlock (magic, (juce::uint32) open.size() + 20, open + std::string (1, '\0') + "</AllUserParam></Root>", false) },
         { "text ends after the x", rawBlock (magic, (juce::uint32) open.size() - 2, open, false) },
         { "not a hex digit", stateBlock ("<Root SchemaVersion=\"1\"><Params Mix=\"0.25&#x4g;\"/></Root>") },
+        { "unclosed decimal in a legacy list",
+          stateBlock ("<QuillfenState><AllUserParam>,&#5,0.01,3,0.~5,0.5,0,0.0.75</AllUserParam></QuillfenState>") },
+        { "beyond Unicode", stateBlock ("<Root SchemaVersion=\"1\"><Params Note=\"&#1114112;\" Mix=\"0.25\"/></Root>") },
+        { "beyond Unicode in hex", stateBlock ("<Root SchemaVersion=\"1\"><Params Note=\"&#x110000;\" Mix=\"0.25\"/></Root>") },
+        { "code zero", stateBlock ("<Root SchemaVersion=\"1\"><Params Note=\"&#0;\" Mix=\"0.25\"/></Root>") },
     };
 
     for (const auto& c : cases)
@@ -463,7 +469,7 @@ TEST (SavedState, UnclosedHexCharacterReferencesAreRefused)
 
     // Closed references, in hex and decimal, still load.
     QuillfenAudioProcessor p;
-    restore (p, stateBlock ("<Root SchemaVersion=\"1\"><Params Note=\"&#x41;&#X42;&#67;\" Mix=\"0.25\"/></Root>"));
+    restore (p, stateBlock ("<Root SchemaVersion=\"1\"><Params Note=\"&#x41;&#X42;&#67;&#x10FFFF;&amp;#\" Mix=\"0.25\"/></Root>"));
     EXPECT_FLOAT_EQ (p.mixParam->get(), 0.25f);
 }
 
