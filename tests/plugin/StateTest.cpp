@@ -361,6 +361,21 @@ TEST (SavedState, EnvelopeRules)
     EXPECT_EQ (valuesOf (p), before) << "no data";
 }
 
+namespace
+{
+// A refused state changes nothing, and the refusal comes back promptly (a
+// restore that hangs leaves its processor behind).
+void expectRefusedPromptly (const std::string& xml)
+{
+    auto* p = new QuillfenAudioProcessor();
+    setBaseline (*p);
+    const auto before = valuesOf (*p);
+    ASSERT_TRUE (restoreWithin (p, stateBlock (xml), std::chrono::seconds (10))) << "state restore hangs";
+    EXPECT_EQ (valuesOf (*p), before);
+    delete p;
+}
+} // namespace
+
 // A processing instruction inside an element's content sends JUCE's XML
 // reader into an endless loop; such a state must be refused, not hang the host.
 TEST (SavedState, ProcessingInstructionsInsideTheDocumentAreRefusedWithoutHanging)
@@ -371,12 +386,7 @@ TEST (SavedState, ProcessingInstructionsInsideTheDocumentAreRefusedWithoutHangin
     for (const auto& xml : { pi, declaration + pi, legacyPi })
     {
         SCOPED_TRACE (xml);
-        auto* p = new QuillfenAudioProcessor();
-        setBaseline (*p);
-        const auto before = valuesOf (*p);
-        ASSERT_TRUE (restoreWithin (p, stateBlock (xml), std::chrono::seconds (10))) << "state restore hangs";
-        EXPECT_EQ (valuesOf (*p), before);
-        delete p;
+        expectRefusedPromptly (xml);
     }
 
     // The leading declaration alone is fine.
@@ -420,12 +430,7 @@ TEST (SavedState, DocumentTypeAndEntityDeclarationsAreRefused)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        auto* p = new QuillfenAudioProcessor();
-        setBaseline (*p);
-        const auto before = valuesOf (*p);
-        ASSERT_TRUE (restoreWithin (p, stateBlock (c.xml), std::chrono::seconds (10))) << "state restore hangs";
-        EXPECT_EQ (valuesOf (*p), before);
-        delete p;
+        expectRefusedPromptly (c.xml);
     }
 
     // Comments and characters of any length still load.
