@@ -107,6 +107,16 @@ bool restoreWithin (QuillfenAudioProcessor* p, const juce::MemoryBlock& block, s
     return finished.wait_for (limit) == std::future_status::ready;
 }
 const std::string legacyExampleList = "1,3,0.25,0.5,0,0.7,1,2,0.5,0.5,0.25,3,8,0.5,1,0.5,0.01,0.5,0.75";
+
+// A block that must be refused leaves every parameter as it was.
+void expectChangesNothing (const juce::MemoryBlock& block)
+{
+    QuillfenAudioProcessor p;
+    setBaseline (p);
+    const auto before = valuesOf (p);
+    restore (p, block);
+    EXPECT_EQ (valuesOf (p), before);
+}
 } // namespace
 
 TEST (SavedState, DefaultsGiveTheExactDocumentInItsEnvelope)
@@ -347,11 +357,7 @@ TEST (SavedState, EnvelopeRules)
     for (const auto& c : bad)
     {
         SCOPED_TRACE (c.what);
-        QuillfenAudioProcessor p;
-        setBaseline (p);
-        const auto before = valuesOf (p);
-        restore (p, c.block);
-        EXPECT_EQ (valuesOf (p), before);
+        expectChangesNothing (c.block);
     }
 
     QuillfenAudioProcessor p;
@@ -465,11 +471,7 @@ TEST (SavedState, UnclosedOrOutOfRangeCharacterReferencesAreRefused)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        QuillfenAudioProcessor p;
-        setBaseline (p);
-        const auto before = valuesOf (p);
-        restore (p, c.block);
-        EXPECT_EQ (valuesOf (p), before);
+        expectChangesNothing (c.block);
     }
 
     // Closed references, in hex and decimal, still load.
