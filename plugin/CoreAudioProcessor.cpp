@@ -21,6 +21,11 @@ constexpr int currentSchemaVersion = 1;
 // before it is parsed: the count bounds the nesting depth.
 constexpr int maxElementStartsInState = 1000;
 
+// JUCE keeps every attribute name it reads in a global sorted pool for the
+// life of the process, inserting each new one in place: a block with absurdly
+// many attributes is refused as well (a state holds about twenty).
+constexpr int maxAttributesInState = 1000;
+
 // Decimal integer at the start of the text: leading white space, one sign,
 // digits up to the first non-digit; no digits give 0. Saturates instead of
 // overflowing.
@@ -68,47 +73,47 @@ float toFloat (double value) noexcept
 
 // juce::String::getDoubleValue, without the signed overflow JUCE's reader
 // runs into on an exponent of ten or more digits. Such exponents are cut to
-// 9999, which gives the same result: infinity or zero.
+// 9999, which gives the same result: infinity or zero. The text is rebuilt
+// only when it holds one, in one pass.
 double readNumber (const juce::String& text)
 {
-    juce::String safeText;
-    auto rest = text.getCharPointer();
+    const auto* const begin = text.toRawUTF8();
+    const auto* const end = begin + text.getNumBytesAsUTF8();
+    std::string safeText;
+    const char* copiedUpTo = begin;
 
-    for (auto p = rest; ! p.isEmpty(); ++p)
+    for (const char* p = begin; p < end; ++p)
     {
         if (*p != 'e' && *p != 'E')
             continue;
 
         auto digits = p + 1;
 
-        if (*digits == '+' || *digits == '-')
+        if (digits < end && (*digits == '+' || *digits == '-'))
             ++digits;
 
-        while (*digits == '0')
+        while (digits < end && *digits == '0')
             ++digits;
 
-        auto end = digits;
-        int count = 0;
+        auto digitsEnd = digits;
 
-        while (end.isDigit())
-        {
-            ++end;
-            ++count;
-        }
+        while (digitsEnd < end && *digitsEnd >= '0' && *digitsEnd <= '9')
+            ++digitsEnd;
 
-        if (count > 4)
+        if (digitsEnd - digits > 4)
         {
-            safeText += juce::String (rest, digits) + "9999";
-            rest = end;
-            p = end - 1;
+            safeText.append (copiedUpTo, digits);
+            safeText += "9999";
+            copiedUpTo = digitsEnd;
+            p = digitsEnd - 1;
         }
     }
 
-    if (rest == text.getCharPointer())
+    if (copiedUpTo == begin)
         return text.getDoubleValue();
 
-    safeText += juce::String (rest);
-    return safeText.getDoubleValue();
+    safeText.append (copiedUpTo, end);
+    return juce::String::fromUTF8 (safeText.data(), static_cast<int> (safeText.size())).getDoubleValue();
 }
 
 // The bytes getXmlFromBinary would decode as the document's text: empty when
@@ -265,6 +270,28 @@ bool hasTooManyElementStarts (std::string_view text)
     return false;
 }
 
+// An upper bound on the attributes the reader can make of the text: each one
+// takes an '=' followed by a quote, possibly after white space or a comment.
+bool hasTooManyAttributes (std::string_view text)
+{
+    int attributes = 0;
+
+    for (auto at = text.find ('='); at != std::string_view::npos; at = text.find ('=', at + 1))
+    {
+        auto next = at + 1;
+
+        // White space as the reader knows it, which includes characters beyond ASCII.
+        while (next < text.size() && (std::isspace (static_cast<unsigned char> (text[next])) || (text[next] & 0x80) != 0))
+            ++next;
+
+        if (next < text.size() && (text[next] == '"' || text[next] == '\'' || text[next] == '<'))
+            if (++attributes > maxAttributesInState)
+                return true;
+    }
+
+    return false;
+}
+
 juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const juce::String& tag)
 {
     for (auto* child = parent.getFirstChildElement(); child != nullptr; child = child->getNextElement())
@@ -381,7 +408,7 @@ void CoreAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const auto text = envelopeText (data, sizeInBytes);
 
-    if (hasTooManyElementStarts (text) || hasInvalidUtf8 (text) || hasOverlongUtf8 (text)
+    if (hasTooManyElementStarts (text) || hasTooManyAttributes (text) || hasInvalidUtf8 (text) || hasOverlongUtf8 (text)
         || hasMarkupDeclaration (text) || hasProcessingInstructionAfterDeclaration (text)
         || hasUnsafeCharacterReference (text))
         return;

@@ -466,6 +466,11 @@ TEST (SavedState, UnclosedOrOutOfRangeCharacterReferencesAreRefused)
         { "beyond Unicode", stateBlock ("<Root SchemaVersion=\"1\"><Params Note=\"&#1114112;\" Mix=\"0.25\"/></Root>") },
         { "beyond Unicode in hex", stateBlock ("<Root SchemaVersion=\"1\"><Params Note=\"&#x110000;\" Mix=\"0.25\"/></Root>") },
         { "code zero", stateBlock ("<Root SchemaVersion=\"1\"><Params Note=\"&#0;\" Mix=\"0.25\"/></Root>") },
+        // The reader takes "&<...;" for markup and reads it from a copy that
+        // ends right after the digits (the copy's terminator is the last byte
+        // of its allocation here).
+        { "hex digits at the end of markup read from a reference",
+          stateBlock ("<Root SchemaVersion=\"1\"><Params Mix=\"0.25\"/>&<aaaa>&#x41;</Root>") },
     };
 
     for (const auto& c : cases)
@@ -532,6 +537,29 @@ TEST (SavedState, HugeExponentsReadAsInfinityOrZero)
     EXPECT_TRUE (std::isinf (values[0]));
     EXPECT_EQ (values[1], 2.0f);
     EXPECT_EQ (values[2], 0.0f);
+}
+
+// JUCE keeps every attribute name it reads for the life of the process, in a
+// pool where each new name costs a shift of all the others.
+TEST (SavedState, AbsurdlyManyAttributesAreRefused)
+{
+    const auto withExtraAttributes = [] (int count, const std::string& between)
+    {
+        std::string attributes;
+        for (int i = count; i > 0; --i)
+            attributes += " z" + std::to_string (i) + between + "\"0\"";
+        return "<Root SchemaVersion=\"1\"><Params Mix=\"0.25\"" + attributes + "/></Root>";
+    };
+
+    expectChangesNothing (stateBlock (withExtraAttributes (1000, "=")));
+    expectChangesNothing (stateBlock (withExtraAttributes (1000, " = \n")));
+    expectChangesNothing (stateBlock (withExtraAttributes (1000, "=<!-- -->")));
+    expectRestoreChangesOnly (withExtraAttributes (900, "="), { { "Mix", 0.25f } });
+
+    // Equals signs that start no attribute don't count.
+    expectRestoreChangesOnly ("<Root SchemaVersion=\"1\"><!-- " + std::string (5000, '=') + " --><Params Mix=\"0.25\"/>"
+                                  + std::string (3000, '=') + "</Root>",
+                              { { "Mix", 0.25f } });
 }
 
 TEST (SavedState, ModeratelyNestedDocumentsStillLoad)
