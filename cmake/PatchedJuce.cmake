@@ -16,7 +16,9 @@ endif()
 
 set(quillfen_system_juce_modules /usr/share/juce/modules)
 set(quillfen_juce_root ${CMAKE_BINARY_DIR}/juce)
-file(GLOB quillfen_juce_patches ${CMAKE_CURRENT_LIST_DIR}/juce-patches/*.patch)
+# CONFIGURE_DEPENDS: a patch added or removed re-runs CMake at build time; the
+# patches themselves are configure dependencies too (below), for edits.
+file(GLOB quillfen_juce_patches CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/juce-patches/*.patch)
 list(SORT quillfen_juce_patches)
 
 # Copy and patch again only when the patches change.
@@ -45,6 +47,19 @@ if(NOT quillfen_juce_old_stamp_text STREQUAL quillfen_juce_stamp_text OR NOT EXI
             message(FATAL_ERROR "JUCE patch failed: ${p}")
         endif()
     endforeach()
+
+    # file(COPY) keeps the installed files' times, older than any object built
+    # from an earlier copy: date the new copy now, or a file a removed patch
+    # had changed would come back older than its objects and not be rebuilt.
+    # Links are left alone, as touching one would touch the installed file.
+    file(GLOB_RECURSE quillfen_juce_files ${quillfen_juce_root}/modules/*)
+    set(quillfen_juce_plain_files "")
+    foreach(f IN LISTS quillfen_juce_files)
+        if(NOT IS_SYMLINK ${f})
+            list(APPEND quillfen_juce_plain_files ${f})
+        endif()
+    endforeach()
+    file(TOUCH_NOCREATE ${quillfen_juce_plain_files})
 
     # Debian's config with the module path pointing at the patched copy.
     file(COPY ${QUILLFEN_SYSTEM_JUCE_CONFIG_DIR}/ DESTINATION ${quillfen_juce_root}/cmake)
