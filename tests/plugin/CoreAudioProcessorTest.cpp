@@ -290,6 +290,30 @@ TEST (ParameterBroadcaster, ChangesFromAnotherThreadCoalesceToo)
     EXPECT_EQ (journal, (std::vector<std::string> { "processor" }));
 }
 
+// Where a change is made makes no difference: changes on the message thread
+// and on another one, made before the message thread gets to them, share one
+// pass, and the handlers run on the message thread.
+TEST (ParameterBroadcaster, ChangesFromEveryThreadShareOnePassOnTheMessageThread)
+{
+    std::vector<std::string> journal;
+    LoggingProcessor p (journal);
+    LoggingHandler editor (journal, "editor");
+    bool calledOnMessageThread = true;
+    editor.onCall = [&] { calledOnMessageThread = calledOnMessageThread && juce::MessageManager::existsAndIsCurrentThread(); };
+    p.parameterBroadcaster.addChangeListener (&editor.parameterListener);
+
+    p.setParameterValue (p.airParam, 0.2f);
+    std::thread ([&p] { p.mixParam->setValueNotifyingHost (0.4f); }).join();
+    p.setParameterValue (p.positionParam, 0.7f);
+    EXPECT_TRUE (journal.empty());
+
+    ASSERT_TRUE (deliverParameterChanges (p));
+    pumpMessages (100);
+    EXPECT_EQ (journal, (std::vector<std::string> { "editor", "processor" }));
+    EXPECT_TRUE (calledOnMessageThread);
+    p.parameterBroadcaster.removeChangeListener (&editor.parameterListener);
+}
+
 TEST (ParameterBroadcaster, AddingTheSameListenerTwiceKeepsOneRegistration)
 {
     std::vector<std::string> journal;
