@@ -18,6 +18,11 @@ namespace CLCore::JUCEPlugin
 class CoreAudioProcessor : public juce::AudioProcessor, public ParameterUpdateHandler
 {
 public:
+    // Listens to every parameter. A change, on whatever thread, only raises
+    // two atomic flags: one the audio thread takes at its next block, one that
+    // a timer on the message thread turns into one pass of change callbacks
+    // for any number of changes. The changing thread never asks which thread
+    // it is on, posts nothing, locks nothing and allocates nothing.
     class ParameterBroadcaster : public juce::AudioProcessorParameter::Listener,
                                  public juce::ChangeBroadcaster,
                                  private juce::Timer
@@ -26,19 +31,11 @@ public:
         ParameterBroadcaster() { startTimer (forwardIntervalMs); }
         ~ParameterBroadcaster() override = default;
 
-        // Any thread: marks the values as changed for the audio thread. On the
-        // message thread the change message goes out at once (one atomic
-        // test-and-set, one posted message per batch). Posting a message takes
-        // a lock and may allocate, so other threads, the audio thread among
-        // them, only raise a flag that the message thread forwards.
+        // Any thread, the audio thread among them.
         void parameterValueChanged (int, float) override
         {
             changedSinceTaken.store (true, std::memory_order_release);
-
-            if (juce::MessageManager::existsAndIsCurrentThread())
-                sendChangeMessage();
-            else
-                changedOffMessageThread.store (true, std::memory_order_release);
+            changedSinceForwarded.store (true, std::memory_order_release);
         }
 
         void parameterGestureChanged (int, bool) override {}
@@ -48,21 +45,22 @@ public:
         // them again, so the next call sees it. Lock- and allocation-free.
         bool takeChange() noexcept { return changedSinceTaken.exchange (false, std::memory_order_acq_rel); }
 
-        // Message thread: sends the change message for changes made on other
-        // threads (the timer does this every few milliseconds).
-        void forwardChangesFromOtherThreads()
-        {
-            if (changedOffMessageThread.exchange (false, std::memory_order_acq_rel))
-                sendChangeMessage();
-        }
+        // True while changes wait for the message thread's next pass. Any thread.
+        bool hasChangesToForward() const noexcept { return changedSinceForwarded.load (std::memory_order_acquire); }
 
         static constexpr int forwardIntervalMs = 10;
 
     private:
-        void timerCallback() override { forwardChangesFromOtherThreads(); }
+        // Message thread. The flag is lowered before the callbacks run, so a
+        // change made during them gets a pass of its own at a later tick.
+        void timerCallback() override
+        {
+            if (changedSinceForwarded.exchange (false, std::memory_order_acq_rel))
+                sendSynchronousChangeMessage();
+        }
 
         std::atomic<bool> changedSinceTaken { false };
-        std::atomic<bool> changedOffMessageThread { false };
+        std::atomic<bool> changedSinceForwarded { false };
     };
 
     struct ParameterEntry

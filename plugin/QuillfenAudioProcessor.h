@@ -9,13 +9,15 @@
 // The effect: a vowel filter whose position an LFO and an envelope follower
 // move, with air band, mix, output gain and a limiter per output channel.
 //
-// Threads: any parameter change, on any thread, marks the parameters as
-// changed (parameterBroadcaster). The audio thread then reads all of them from
-// their atomics at the start of its next block and applies them to dspChain,
-// so automation that arrives with a block is heard in that block, and nothing
-// but the audio thread (and prepareToPlay, which never overlaps processBlock)
-// touches the signal chain after construction. The message-thread refresh
-// applies nothing. The modulator's last output travels back as an atomic.
+// Threads: any parameter change, on any thread, only marks the parameters as
+// changed (parameterBroadcaster, atomics alone). The audio thread then reads
+// all of them from their atomics at the start of its next block and applies
+// them to dspChain, so automation that arrives with a block is heard in that
+// block, and nothing but the audio thread (and prepareToPlay, which never
+// overlaps processBlock) touches the signal chain after construction. The
+// broadcaster's timer calls the refresh on the message thread a few
+// milliseconds later; it applies nothing. The modulator's last output travels
+// back as an atomic.
 class QuillfenAudioProcessor : public CLCore::JUCEPlugin::CoreAudioProcessor
 {
 public:

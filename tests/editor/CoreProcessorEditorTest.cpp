@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "ParameterBroadcasts.h"
 #include "editor/CoreProcessorEditor.h"
 
 using CLCore::JUCEPlugin::CoreAudioProcessor;
@@ -118,10 +119,12 @@ public:
     int changes = 0;
 };
 
-// Delivers whatever the broadcaster has posted, and returns the handlers
-// that ran, in order.
+// Lets the broadcaster pass on every change made so far, then runs the
+// message loop a little longer (a split batch would show as a second pass),
+// and returns the handlers that ran, in order.
 CallLog deliver (TestProcessor& processor)
 {
+    EXPECT_TRUE (QuillfenTest::deliverParameterChanges (processor)) << "changes never reached the message thread";
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
     return std::exchange (processor.log, {});
 }

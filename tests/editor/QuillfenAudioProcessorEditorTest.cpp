@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "MouseDriver.h"
+#include "ParameterBroadcasts.h"
 #include "dsp/WaveTables.h"
 #include "editor/QuillfenAudioProcessorEditor.h"
 #include "plugin/QuillfenAudioProcessor.h"
@@ -13,11 +14,6 @@ namespace
 {
 using Editor = QuillfenAudioProcessorEditor;
 using CLCore::Ondular::WaveViewer;
-
-void pump (int ms = 60)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
 
 juce::Component* childNamed (juce::Component& parent, const juce::String& name)
 {
@@ -83,6 +79,14 @@ protected:
     {
         editor.reset();
         pump (10);
+    }
+
+    // Lets the broadcaster pass every change made so far on to the editor's
+    // refresh, then runs the message loop for the given time.
+    void pump (int ms = 60)
+    {
+        EXPECT_TRUE (QuillfenTest::deliverParameterChanges (processor)) << "changes never reached the editor";
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
     }
 
     template <typename T>

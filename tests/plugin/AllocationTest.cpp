@@ -1,28 +1,51 @@
 #include <gtest/gtest.h>
 
+#include "ParameterBroadcasts.h"
 #include "PluginTestHelpers.h"
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <thread>
 
-// Global allocation functions that count what is allocated while the calling
-// thread has armed the counter. Everything else passes straight through.
+// Mutex locks are counted where this executable can stand in for
+// pthread_mutex_lock: on Linux, without a sanitizer (they intercept it).
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+  #define QUILLFEN_SANITIZED 1
+ #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define QUILLFEN_SANITIZED 1
+#endif
+#if JUCE_LINUX && ! defined(QUILLFEN_SANITIZED)
+ #define QUILLFEN_COUNTS_LOCKS 1
+ #include <dlfcn.h>
+ #include <pthread.h>
+#else
+ #define QUILLFEN_COUNTS_LOCKS 0
+#endif
+
+// Global allocation functions (and, where counted, pthread_mutex_lock) that
+// count what the calling thread does while it has armed the counters.
+// Everything else passes straight through.
 namespace
 {
-thread_local bool allocationCounterArmed = false;
+thread_local bool countersArmed = false;
 std::atomic<int> armedAllocations { 0 };
+std::atomic<int> armedLocks { 0 };
 
 void* countedAllocate (std::size_t size)
 {
-    if (allocationCounterArmed)
+    if (countersArmed)
         armedAllocations.fetch_add (1, std::memory_order_relaxed);
     return std::malloc (size == 0 ? 1 : size);
 }
 
 void* countedAllocateAligned (std::size_t size, std::align_val_t alignment)
 {
-    if (allocationCounterArmed)
+    if (countersArmed)
         armedAllocations.fetch_add (1, std::memory_order_relaxed);
     const auto a = std::max (static_cast<std::size_t> (alignment), sizeof (void*));
    #if JUCE_WINDOWS
@@ -45,10 +68,35 @@ void freeAligned (void* p)
 
 struct ArmedScope
 {
-    ArmedScope() { allocationCounterArmed = true; }
-    ~ArmedScope() { allocationCounterArmed = false; }
+    ArmedScope() { countersArmed = true; }
+    ~ArmedScope() { countersArmed = false; }
+};
+
+// Hears of every change the broadcaster passes on.
+struct ChangeCounter : juce::ChangeListener
+{
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++calls; }
+    int calls = 0;
 };
 } // namespace
+
+#if QUILLFEN_COUNTS_LOCKS
+extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
+{
+    using Lock = int (*) (pthread_mutex_t*);
+    static std::atomic<Lock> next { nullptr };
+    auto lock = next.load (std::memory_order_acquire);
+    if (lock == nullptr)
+    {
+        lock = reinterpret_cast<Lock> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
+        next.store (lock, std::memory_order_release);
+    }
+
+    if (countersArmed)
+        armedLocks.fetch_add (1, std::memory_order_relaxed);
+    return lock (mutex);
+}
+#endif
 
 void* operator new (std::size_t size)
 {
@@ -103,6 +151,22 @@ TEST (RealTimeSafety, TheCounterSeesAnAllocation)
     EXPECT_EQ (armedAllocations.load(), 1);
 }
 
+TEST (RealTimeSafety, TheCounterSeesALock)
+{
+    if (! QUILLFEN_COUNTS_LOCKS)
+        GTEST_SKIP() << "locks are counted on Linux builds without sanitizers";
+
+    std::mutex mutex;
+    juce::CriticalSection section;
+    armedLocks = 0;
+    {
+        ArmedScope armed;
+        const std::lock_guard<std::mutex> a (mutex);
+        const juce::ScopedLock b (section);
+    }
+    EXPECT_EQ (armedLocks.load(), 2);
+}
+
 TEST (RealTimeSafety, ProcessBlockAllocatesNothingWhileParametersChange)
 {
     for (const auto& [ins, outs] : { std::pair { 2, 2 }, std::pair { 1, 2 }, std::pair { 1, 1 } })
@@ -152,5 +216,73 @@ TEST (RealTimeSafety, ProcessBlockAllocatesNothingWhileParametersChange)
         EXPECT_EQ (p.dspChain.filterModule.getVowel1(), p.vowel1Param->get());
         EXPECT_EQ (p.dspChain.modulator->lfo.getWave(), p.mod1WaveParam->get());
         p.setPlayHead (nullptr);
+    }
+}
+
+// A host applies automation inside its process call, on the thread that makes
+// the call: the audio thread, or in some hosts' offline renders the message
+// thread. On either, a change reaches the broadcaster and the block hears it
+// without a lock or an allocation (a message posted from there would take
+// both), and the handlers still hear of the whole render once, on the
+// message thread.
+TEST (RealTimeSafety, AutomationInTheProcessCallTakesNoLockOnAnyThread)
+{
+    for (const bool onMessageThread : { true, false })
+    {
+        SCOPED_TRACE (onMessageThread ? "process call on the message thread" : "process call on another thread");
+        QuillfenAudioProcessor p;
+        prepare (p, 2, 2, 48000.0, 256);
+        ChangeCounter handler;
+        p.parameterBroadcaster.addChangeListener (&handler);
+        armedAllocations = 0;
+        armedLocks = 0;
+
+        const auto render = [&p]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            std::mt19937 rng (11);
+            std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+            auto& params = p.getParameters();
+
+            for (int block = 0; block < 20; ++block)
+            {
+                fillWithNoise (buffer, rng);
+                ArmedScope armed;
+                // setValueNotifyingHost without JUCE's own lock around the
+                // parameter's listener list: the value, then the broadcaster.
+                for (int k = 0; k < 4; ++k)
+                {
+                    const auto index = (int) (rng() % 18);
+                    const auto value = unit (rng);
+                    params[index]->setValue (value);
+                    p.parameterBroadcaster.parameterValueChanged (index, value);
+                }
+                p.processBlock (buffer, midi);
+            }
+        };
+
+        if (onMessageThread)
+            render();
+        else
+            std::thread (render).join();
+
+        EXPECT_EQ (armedAllocations.load(), 0);
+        if (QUILLFEN_COUNTS_LOCKS)
+        {
+            EXPECT_EQ (armedLocks.load(), 0);
+        }
+
+        // The last block applied the last values.
+        const auto expected = p.readSettingsFromParameters();
+        EXPECT_EQ (p.dspChain.filterModule.getVowel1(), expected.vowel1);
+        EXPECT_EQ (p.dspChain.filterModule.getPosition(), expected.position);
+        EXPECT_EQ (p.dspChain.modulator->lfo.getWave(), expected.wave);
+        EXPECT_EQ (p.dspChain.modulator->envelope.getAttackTimeMs(), expected.attackMs);
+
+        ASSERT_TRUE (deliverParameterChanges (p));
+        pumpMessages (50);
+        EXPECT_EQ (handler.calls, 1);
+        p.parameterBroadcaster.removeChangeListener (&handler);
     }
 }

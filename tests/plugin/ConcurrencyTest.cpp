@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ParameterBroadcasts.h"
 #include "PluginTestHelpers.h"
 
 #include <atomic>
@@ -8,12 +9,34 @@
 
 using namespace QuillfenTest;
 
+namespace
+{
+// A handler that reads every parameter at each pass, as an editor does.
+struct StateRecorder : CLCore::JUCEPlugin::ParameterUpdateHandler
+{
+    explicit StateRecorder (QuillfenAudioProcessor& p) : processor (p) {}
+
+    void onParameterUpdate() override
+    {
+        ++passes;
+        lastSeen.reset();
+        processor.getStateInformation (lastSeen);
+    }
+
+    QuillfenAudioProcessor& processor;
+    int passes = 0;
+    juce::MemoryBlock lastSeen;
+};
+} // namespace
+
 // Audio on one thread, host automation on another, the message thread setting
 // parameters, refreshing, saving and restoring state and reading the
 // modulation output, all at once. Run under ThreadSanitizer in CI.
 TEST (ProcessorConcurrency, ParametersChangeFromTwoThreadsWhileAudioRuns)
 {
     QuillfenAudioProcessor p;
+    StateRecorder editor (p);
+    p.parameterBroadcaster.addChangeListener (&editor.parameterListener);
     FakePlayHead head;
     head.bpm = 133.0;
     head.timeInSeconds = 2.0;
@@ -104,5 +127,15 @@ TEST (ProcessorConcurrency, ParametersChangeFromTwoThreadsWhileAudioRuns)
     EXPECT_EQ (env.getAttackTimeMs(), expected.attackMs);
     EXPECT_EQ (env.getReleaseTimeMs(), expected.releaseMs);
     EXPECT_EQ (p.dspChain.modulator->getEnvAmount(), expected.envAmount);
+
+    // Nor for the message thread: its handlers have a pass after the last
+    // change, which reads the final values.
+    ASSERT_TRUE (deliverParameterChanges (p));
+    EXPECT_GT (editor.passes, 10);
+    juce::MemoryBlock finalState;
+    p.getStateInformation (finalState);
+    EXPECT_EQ (editor.lastSeen, finalState);
+
+    p.parameterBroadcaster.removeChangeListener (&editor.parameterListener);
     p.setPlayHead (nullptr);
 }

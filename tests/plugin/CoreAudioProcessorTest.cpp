@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ParameterBroadcasts.h"
 #include "PluginTestHelpers.h"
 #include "plugin/QuillfenAudioProcessor.h"
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 using CLCore::JUCEPlugin::ParameterUpdateHandler;
+using QuillfenTest::deliverParameterChanges;
 using QuillfenTest::pumpMessages;
 
 namespace
@@ -258,14 +260,14 @@ TEST (ParameterBroadcaster, TenChangesGiveOneCallbackPerHandlerMostRecentFirst)
         p.getParameterEntries()[(size_t) i].setter (0.0f);
 
     EXPECT_TRUE (journal.empty()); // nothing runs before the message thread gets to it
-    pumpMessages();
+    ASSERT_TRUE (deliverParameterChanges (p));
     EXPECT_EQ (journal, (std::vector<std::string> { "editor", "processor" }));
 
     // With the editor gone only the processor is called.
     p.parameterBroadcaster.removeChangeListener (&editor.parameterListener);
     journal.clear();
     p.setParameterValue (p.mixParam, 0.3f);
-    pumpMessages();
+    ASSERT_TRUE (deliverParameterChanges (p));
     EXPECT_EQ (journal, (std::vector<std::string> { "processor" }));
 }
 
@@ -281,13 +283,35 @@ TEST (ParameterBroadcaster, ChangesFromAnotherThreadCoalesceToo)
     });
     automation.join();
 
-    // Changes off the message thread are forwarded by a timer there: wait for
-    // the first pass, then long enough for a second one to show up if the
-    // batch were split.
-    for (int waited = 0; journal.empty() && waited < 2000; waited += 10)
-        pumpMessages (10);
+    // The broadcaster's timer passes the changes on: wait for that, then long
+    // enough for a second pass to show up if the batch were split.
+    ASSERT_TRUE (deliverParameterChanges (p));
     pumpMessages (100);
     EXPECT_EQ (journal, (std::vector<std::string> { "processor" }));
+}
+
+// Where a change is made makes no difference: changes on the message thread
+// and on another one, made before the message thread gets to them, share one
+// pass, and the handlers run on the message thread.
+TEST (ParameterBroadcaster, ChangesFromEveryThreadShareOnePassOnTheMessageThread)
+{
+    std::vector<std::string> journal;
+    LoggingProcessor p (journal);
+    LoggingHandler editor (journal, "editor");
+    bool calledOnMessageThread = true;
+    editor.onCall = [&] { calledOnMessageThread = calledOnMessageThread && juce::MessageManager::existsAndIsCurrentThread(); };
+    p.parameterBroadcaster.addChangeListener (&editor.parameterListener);
+
+    p.setParameterValue (p.airParam, 0.2f);
+    std::thread ([&p] { p.mixParam->setValueNotifyingHost (0.4f); }).join();
+    p.setParameterValue (p.positionParam, 0.7f);
+    EXPECT_TRUE (journal.empty());
+
+    ASSERT_TRUE (deliverParameterChanges (p));
+    pumpMessages (100);
+    EXPECT_EQ (journal, (std::vector<std::string> { "editor", "processor" }));
+    EXPECT_TRUE (calledOnMessageThread);
+    p.parameterBroadcaster.removeChangeListener (&editor.parameterListener);
 }
 
 TEST (ParameterBroadcaster, AddingTheSameListenerTwiceKeepsOneRegistration)
@@ -299,7 +323,7 @@ TEST (ParameterBroadcaster, AddingTheSameListenerTwiceKeepsOneRegistration)
     p.parameterBroadcaster.addChangeListener (&editor.parameterListener);
 
     p.setParameterValue (p.airParam, 0.7f);
-    pumpMessages();
+    ASSERT_TRUE (deliverParameterChanges (p));
     EXPECT_EQ (journal, (std::vector<std::string> { "editor", "processor" }));
     p.parameterBroadcaster.removeChangeListener (&editor.parameterListener);
 }
@@ -318,7 +342,7 @@ TEST (ParameterBroadcaster, AChangeDuringTheCallbacksGivesAnotherPass)
     p.parameterBroadcaster.addChangeListener (&editor.parameterListener);
 
     p.setParameterValue (p.airParam, 0.1f);
-    pumpMessages (60);
+    ASSERT_TRUE (deliverParameterChanges (p));
     EXPECT_EQ (journal, (std::vector<std::string> { "editor", "processor", "editor", "processor" }));
     p.parameterBroadcaster.removeChangeListener (&editor.parameterListener);
 }

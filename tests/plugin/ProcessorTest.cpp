@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ParameterBroadcasts.h"
 #include "PluginTestHelpers.h"
 
 #include <memory>
@@ -96,7 +97,7 @@ TEST (QuillfenProcessor, TheNextBlockHandsEveryParameterToTheChain)
 
     // The message thread's refresh never writes the chain: it changes with the
     // next block, without any message delivered.
-    pumpMessages();
+    ASSERT_TRUE (deliverParameterChanges (p));
     EXPECT_EQ (fm.getVowel1(), 1);
     EXPECT_EQ (fm.getMix(), 1.0);
 
@@ -193,13 +194,13 @@ TEST (QuillfenProcessor, AChangeIsAppliedOnceByTheNextBlock)
     const auto retuned = vowel1.getCutoff();
     ASSERT_NE (retuned, 800.0);
 
-    pumpMessages(); // the refresh for the change runs here
+    ASSERT_TRUE (deliverParameterChanges (p)); // the refresh for the change runs here
     applyPendingSettings (p);
     EXPECT_EQ (vowel1.getCutoff(), retuned);
 
     // A change made on another thread is taken by the next block.
     std::thread ([&p] { p.setParameterValue (p.vowel1Param, 4); }).join();
-    pumpMessages();
+    ASSERT_TRUE (deliverParameterChanges (p));
     EXPECT_EQ (vowel1.getCutoff(), retuned);
     applyPendingSettings (p);
     EXPECT_EQ (p.dspChain.filterModule.getVowel1(), 4);
