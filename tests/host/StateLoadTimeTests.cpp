@@ -169,3 +169,114 @@ TEST (StateLoadTime, WellFormedStatesStillLoad)
         EXPECT_EQ (host->getText ("Mix"), c.mix);
     }
 }
+
+// JUCE's wrapper keeps a section of its own behind the plug-in's block (a
+// serialised tree holding "Bypass", its size, then "JUCEPrivateData"). Its
+// counts, sizes and nesting come with the data: none of them may hang or
+// crash the host, and the plug-in's own block still loads.
+TEST (StateLoadTime, HostileWrapperSectionsAreReadPromptly)
+{
+    const std::string xml = "<Root SchemaVersion=\"1\"><Params Mix=\"0.25\"/></Root>";
+    const auto ownBlock = envelope (xml);
+
+    const auto tree = [] (const std::function<void (juce::MemoryOutputStream&)>& body)
+    {
+        juce::MemoryOutputStream out;
+        out.writeString ("JUCEPrivateData");
+        body (out);
+        return out.getMemoryBlock();
+    };
+    const auto bypassProperty = [] (juce::MemoryOutputStream& out)
+    {
+        out.writeCompressedInt (1);
+        out.writeString ("Bypass");
+    };
+    constexpr int arrayMarker = 7, binaryMarker = 8;
+
+    struct Section
+    {
+        const char* what;
+        juce::MemoryBlock data;
+        juce::int64 declaredSize = -2; // -2: the data's own size
+    };
+
+    const Section sections[] = {
+        { "property count of 2^31 - 1", tree ([] (auto& out) { out.writeCompressedInt (0x7fffffff); }) },
+        { "child count of 2^31 - 1", tree ([] (auto& out) { out.writeCompressedInt (0); out.writeCompressedInt (0x7fffffff); }) },
+        { "children nested 200000 deep", tree ([] (auto& out)
+          {
+              out.writeCompressedInt (0);
+              for (int i = 0; i < 200000; ++i)
+              {
+                  out.writeCompressedInt (1);
+                  out.writeString ("x");
+                  out.writeCompressedInt (0);
+              }
+          }) },
+        { "array of 2^31 - 1 elements", tree ([&] (auto& out)
+          {
+              bypassProperty (out);
+              out.writeCompressedInt (5);
+              out.writeByte (arrayMarker);
+              out.writeCompressedInt (0x7fffffff);
+          }) },
+        { "arrays nested 200000 deep", tree ([&] (auto& out)
+          {
+              bypassProperty (out);
+              for (int i = 0; i < 200000; ++i)
+              {
+                  out.writeCompressedInt (0x7fffffff);
+                  out.writeByte (arrayMarker);
+                  out.writeCompressedInt (1);
+              }
+          }) },
+        { "binary value of 2 GB", tree ([&] (auto& out)
+          {
+              bypassProperty (out);
+              out.writeCompressedInt (0x7fffffff);
+              out.writeByte (binaryMarker);
+          }) },
+        { "size beyond the data", tree ([&] (auto&) {}), 1 << 20 },
+        { "size of 2^64 - 1", tree ([&] (auto&) {}), -1 },
+    };
+
+    auto host = loadPlugin();
+    ASSERT_NE (host, nullptr);
+
+    for (const auto& s : sections)
+    {
+        SCOPED_TRACE (s.what);
+        host->setFromText ("Mix", "0.4");
+
+        juce::MemoryOutputStream state;
+        state << ownBlock;
+        state.writeInt64 (0);
+        state << s.data;
+        state.writeInt64 (s.declaredSize == -2 ? (juce::int64) s.data.getSize() : s.declaredSize);
+        state << "JUCEPrivateData";
+
+        const auto start = std::chrono::steady_clock::now();
+        host->setState (hostStateFor (state.getMemoryBlock()));
+        EXPECT_LT (std::chrono::steady_clock::now() - start, loadTimeLimit);
+        EXPECT_EQ (host->getText ("Mix"), "0.25");
+    }
+
+    // The section JUCE writes itself still sets the wrapper's bypass.
+    for (const bool bypassed : { true, false })
+    {
+        juce::ValueTree privateData ("JUCEPrivateData");
+        privateData.setProperty ("Bypass", bypassed, nullptr);
+        juce::MemoryOutputStream section;
+        privateData.writeToStream (section);
+
+        juce::MemoryOutputStream state;
+        state << ownBlock;
+        state.writeInt64 (0);
+        state << section.getMemoryBlock();
+        state.writeInt64 ((juce::int64) section.getDataSize());
+        state << "JUCEPrivateData";
+        host->setState (hostStateFor (state.getMemoryBlock()));
+        EXPECT_EQ (host->getNormalised ("Bypass") > 0.5f, bypassed);
+        EXPECT_EQ (host->getText ("Mix"), "0.25");
+    }
+}
