@@ -72,6 +72,16 @@ inline std::map<juce::String, juce::String> savedParams (PluginHost& host)
     return values;
 }
 
+// The plug-in's own block out of a component state: it ends after the text's
+// terminating zero; JUCE's private data follows.
+inline juce::MemoryBlock pluginBlock (const juce::MemoryBlock& componentState)
+{
+    if (componentState.getSize() < 8)
+        return {};
+    const auto length = (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (componentState.getData()) + 4);
+    return { componentState.getData(), juce::jmin (componentState.getSize(), 8 + length + 1) };
+}
+
 // Wraps a plug-in state block the way JUCE's host stores a VST 3 plug-in's state.
 inline juce::MemoryBlock hostStateFor (const juce::MemoryBlock& componentState)
 {

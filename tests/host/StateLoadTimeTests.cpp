@@ -41,15 +41,6 @@ juce::MemoryBlock envelope (const std::string& xml)
     return out.getMemoryBlock();
 }
 
-// The plug-in's own block, without what JUCE's wrapper appends behind it.
-juce::MemoryBlock pluginBlock (const juce::MemoryBlock& componentState)
-{
-    if (componentState.getSize() < 8)
-        return {};
-    const auto length = (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (componentState.getData()) + 4);
-    return { componentState.getData(), juce::jmin (componentState.getSize(), 8 + length + 1) };
-}
-
 const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
 const std::string openState = declaration + "<Root SchemaVersion=\"1\"><Params Mix=\"0.25\"/>";
 
@@ -179,6 +170,18 @@ TEST (StateLoadTime, HostileWrapperSectionsAreReadPromptly)
     const std::string xml = "<Root SchemaVersion=\"1\"><Params Mix=\"0.25\"/></Root>";
     const auto ownBlock = envelope (xml);
 
+    // The plug-in's block, then the section as the wrapper lays it out.
+    const auto withSection = [&ownBlock] (const juce::MemoryBlock& section, juce::int64 declaredSize)
+    {
+        juce::MemoryOutputStream state;
+        state << ownBlock;
+        state.writeInt64 (0);
+        state << section;
+        state.writeInt64 (declaredSize);
+        state << "JUCEPrivateData";
+        return state.getMemoryBlock();
+    };
+
     const auto tree = [] (const std::function<void (juce::MemoryOutputStream&)>& body)
     {
         juce::MemoryOutputStream out;
@@ -248,15 +251,9 @@ TEST (StateLoadTime, HostileWrapperSectionsAreReadPromptly)
         SCOPED_TRACE (s.what);
         host->setFromText ("Mix", "0.4");
 
-        juce::MemoryOutputStream state;
-        state << ownBlock;
-        state.writeInt64 (0);
-        state << s.data;
-        state.writeInt64 (s.declaredSize == -2 ? (juce::int64) s.data.getSize() : s.declaredSize);
-        state << "JUCEPrivateData";
-
+        const auto state = withSection (s.data, s.declaredSize == -2 ? (juce::int64) s.data.getSize() : s.declaredSize);
         const auto start = std::chrono::steady_clock::now();
-        host->setState (hostStateFor (state.getMemoryBlock()));
+        host->setState (hostStateFor (state));
         EXPECT_LT (std::chrono::steady_clock::now() - start, loadTimeLimit);
         EXPECT_EQ (host->getText ("Mix"), "0.25");
     }
@@ -269,13 +266,7 @@ TEST (StateLoadTime, HostileWrapperSectionsAreReadPromptly)
         juce::MemoryOutputStream section;
         privateData.writeToStream (section);
 
-        juce::MemoryOutputStream state;
-        state << ownBlock;
-        state.writeInt64 (0);
-        state << section.getMemoryBlock();
-        state.writeInt64 ((juce::int64) section.getDataSize());
-        state << "JUCEPrivateData";
-        host->setState (hostStateFor (state.getMemoryBlock()));
+        host->setState (hostStateFor (withSection (section.getMemoryBlock(), (juce::int64) section.getDataSize())));
         EXPECT_EQ (host->getNormalised ("Bypass") > 0.5f, bypassed);
         EXPECT_EQ (host->getText ("Mix"), "0.25");
     }

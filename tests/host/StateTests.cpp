@@ -15,14 +15,6 @@ void setRandomParameters (PluginHost& host, juce::Random& random)
             host.setNormalised (p.name, random.nextFloat());
 }
 
-juce::MemoryBlock pluginBlock (const juce::MemoryBlock& componentState)
-{
-    // The plug-in's block ends after the text's terminating zero; JUCE's private data follows.
-    if (componentState.getSize() < 8)
-        return {};
-    const auto length = (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (componentState.getData()) + 4);
-    return { componentState.getData(), juce::jmin (componentState.getSize(), 8 + length + 1) };
-}
 } // namespace
 
 TEST (State, DefaultsGiveTheDocumentedBlock)
